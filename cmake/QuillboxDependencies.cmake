@@ -3,7 +3,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(spdlog REQUIRED)
 find_package(nlohmann_json REQUIRED)
-find_package(msgpack-cxx REQUIRED)
+find_package(msgpack REQUIRED CONFIG)  # Debian msgpack-cxx: target msgpackc-cxx
 find_package(glm REQUIRED)
 find_package(box2d REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
