@@ -61,6 +61,12 @@ class Settings {
   // memory only and a warning says so.
   static Settings for_profile(std::string_view profile, Log& log,
                               const ConfigRoots& roots = ConfigRoots::from_environment());
+  // Not copyable: two copies would overwrite each other's file.
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
+  Settings(Settings&&) = default;
+  Settings& operator=(Settings&&) = default;
+  ~Settings() = default;
 
   static bool valid_profile(std::string_view profile);
   // <config>/quillbox/<profile>/settings.json, where <config> is $XDG_CONFIG_HOME or
