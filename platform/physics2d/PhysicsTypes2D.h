@@ -89,7 +89,7 @@ struct WorldDef2D {
   bool allow_sleep = true;           // resting bodies stop being simulated until touched or mutated
 };
 
-enum class ContactKind : std::uint8_t { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
+enum class ContactKind2D : std::uint8_t { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
 
 // One side of a contact. The handles may already be stale when the event is read (the body was
 // destroyed after the contact began); the keys are always those given at creation.
@@ -104,7 +104,7 @@ struct ContactSide2D {
 // One event per collider pair; the engine forwards it to both sides (flipped() gives b's view).
 // For trigger events `a` is a trigger collider (when both are triggers, either).
 struct ContactEvent2D {
-  ContactKind kind = ContactKind::CollisionEnter;
+  ContactKind2D kind = ContactKind2D::CollisionEnter;
   ContactSide2D a;
   ContactSide2D b;
   glm::vec2 point{0.0f};              // CollisionEnter: mean world contact point, else zero

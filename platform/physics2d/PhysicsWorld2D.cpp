@@ -402,7 +402,7 @@ struct PhysicsWorld2D::Impl final : b2ContactListener {
     }
 
     ContactEvent2D e;
-    e.kind = trigger ? ContactKind::TriggerEnter : ContactKind::CollisionEnter;
+    e.kind = trigger ? ContactKind2D::TriggerEnter : ContactKind2D::CollisionEnter;
     e.a = side_of(fa);
     e.b = side_of(fb);
     b2Body* ba = fa->GetBody();
@@ -449,7 +449,7 @@ struct PhysicsWorld2D::Impl final : b2ContactListener {
 
   void emit_exit(const PairState& p) {
     ContactEvent2D e;
-    e.kind = p.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit;
+    e.kind = p.trigger ? ContactKind2D::TriggerExit : ContactKind2D::CollisionExit;
     e.a = p.a;
     e.b = p.b;
     events.push_back(e);

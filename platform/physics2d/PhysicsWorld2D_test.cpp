@@ -38,7 +38,7 @@ protected:
     return all;
   }
 
-  static int count(const std::vector<ContactEvent2D>& events, ContactKind kind) {
+  static int count(const std::vector<ContactEvent2D>& events, ContactKind2D kind) {
     return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; }));
   }
 
@@ -99,8 +99,8 @@ TEST_F(World2D, BodyFallingThroughSensorEntersAndLeavesOnce) {
   const auto events = run(1.0f);  // falls through the zone, not yet on the ground
   ASSERT_LT(world.position(b).y, 2.0f);
   ASSERT_GT(world.position(b).y, 0.5f);
-  ASSERT_EQ(count(events, ContactKind::TriggerEnter), 1);
-  ASSERT_EQ(count(events, ContactKind::TriggerExit), 1);
+  ASSERT_EQ(count(events, ContactKind2D::TriggerEnter), 1);
+  ASSERT_EQ(count(events, ContactKind2D::TriggerExit), 1);
   EXPECT_EQ(events.size(), 2u);
   for (const ContactEvent2D& e : events) {
     EXPECT_EQ(e.a.body_key, 5u);  // the trigger side comes first
@@ -110,7 +110,7 @@ TEST_F(World2D, BodyFallingThroughSensorEntersAndLeavesOnce) {
     EXPECT_EQ(e.b.collider_key, 20u);
     EXPECT_EQ(e.b.body, b);
   }
-  EXPECT_EQ(events[0].kind, ContactKind::TriggerEnter);
+  EXPECT_EQ(events[0].kind, ContactKind2D::TriggerEnter);
   EXPECT_LT(events[0].relative_velocity.y, -5.0f);  // the ball falls relative to the zone
 }
 
@@ -119,7 +119,7 @@ TEST_F(World2D, CollisionEnterAndExitCarryBothSidesAndContactGeometry) {
   std::vector<ContactEvent2D> events = run(0.5f);
   ASSERT_EQ(events.size(), 1u);
   ContactEvent2D e = events[0];
-  ASSERT_EQ(e.kind, ContactKind::CollisionEnter);
+  ASSERT_EQ(e.kind, ContactKind2D::CollisionEnter);
   if (e.a.body_key != 1u) e = e.flipped();
   EXPECT_EQ(e.a.body_key, 1u);
   EXPECT_EQ(e.a.collider_key, 10u);
@@ -134,7 +134,7 @@ TEST_F(World2D, CollisionEnterAndExitCarryBothSidesAndContactGeometry) {
   world.set_position(b, {2.0f, 3.0f});
   events = run(dt);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].kind, ContactKind::CollisionExit);
+  EXPECT_EQ(events[0].kind, ContactKind2D::CollisionExit);
   EXPECT_EQ(std::min(events[0].a.body_key, events[0].b.body_key), 1u);
   EXPECT_EQ(std::max(events[0].a.body_key, events[0].b.body_key), 2u);
 }
@@ -142,7 +142,7 @@ TEST_F(World2D, CollisionEnterAndExitCarryBothSidesAndContactGeometry) {
 TEST_F(World2D, ChangesBetweenStepsReportOnlyRealTransitions) {
   const BodyHandle2D b = ball({0.0f, 0.6f}, 2);
   const ColliderHandle2D c = last_collider;
-  ASSERT_EQ(count(run(1.0f), ContactKind::CollisionEnter), 1);
+  ASSERT_EQ(count(run(1.0f), ContactKind2D::CollisionEnter), 1);
 
   // Type round trip of a resting body between two steps: its contacts are rebuilt but the pair
   // touches again in the next step, so nothing is reported.
@@ -154,9 +154,9 @@ TEST_F(World2D, ChangesBetweenStepsReportOnlyRealTransitions) {
   world.set_type(b, BodyType2D::Kinematic);
   std::vector<ContactEvent2D> events = run(dt);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].kind, ContactKind::CollisionExit);
+  EXPECT_EQ(events[0].kind, ContactKind2D::CollisionExit);
   world.set_type(b, BodyType2D::Dynamic);
-  EXPECT_EQ(count(run(dt), ContactKind::CollisionEnter), 1);
+  EXPECT_EQ(count(run(dt), ContactKind2D::CollisionEnter), 1);
 
   // Growing reshapes in place: the ball is pushed up without losing the contact.
   world.set_collider_scale(c, 1.2f);
@@ -169,19 +169,19 @@ TEST_F(World2D, ChangesBetweenStepsReportOnlyRealTransitions) {
   world.set_linear_velocity(b, {0.0f, 0.0f});
   events = run(dt);
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].kind, ContactKind::CollisionExit);
-  EXPECT_EQ(events[1].kind, ContactKind::TriggerEnter);
+  EXPECT_EQ(events[0].kind, ContactKind2D::CollisionExit);
+  EXPECT_EQ(events[1].kind, ContactKind2D::TriggerEnter);
 
   // Disabling reports the exit with the next step; enabling again while inside re-enters.
   world.set_collider_enabled(c, false);
   EXPECT_TRUE(world.point_query(world.position(b)).empty());
   events = run(dt);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].kind, ContactKind::TriggerExit);
+  EXPECT_EQ(events[0].kind, ContactKind2D::TriggerExit);
   world.set_collider_enabled(c, true);
   events = run(dt);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].kind, ContactKind::TriggerEnter);
+  EXPECT_EQ(events[0].kind, ContactKind2D::TriggerEnter);
 }
 
 TEST_F(World2D, PointQueryAndRaycastFindTheRightCollider) {
@@ -267,7 +267,7 @@ TEST_F(World2D, DestroyingBodiesWhileReadingEventsIsSafe) {
   std::vector<ContactEvent2D> exits;
   for (int i = 0; i < 100 && world.body_count() > 1; ++i) {
     for (const ContactEvent2D& e : world.step(dt)) {
-      if (e.kind == ContactKind::TriggerEnter) {
+      if (e.kind == ContactKind2D::TriggerEnter) {
         entered = true;
         world.destroy_body(e.a.body);  // the zone: the second event already holds a stale handle
         world.destroy_body(e.b.body);
@@ -282,7 +282,7 @@ TEST_F(World2D, DestroyingBodiesWhileReadingEventsIsSafe) {
   exits = run(dt);
   ASSERT_EQ(exits.size(), 2u);  // both pairs end, one step after their bodies went away
   for (const ContactEvent2D& e : exits) {
-    EXPECT_EQ(e.kind, ContactKind::TriggerExit);
+    EXPECT_EQ(e.kind, ContactKind2D::TriggerExit);
     EXPECT_EQ(e.a.body_key, 5u);
     EXPECT_FALSE(world.is_valid(e.a.body));
     EXPECT_FALSE(world.is_valid(e.b.body));
