@@ -242,7 +242,7 @@ struct PhysicsWorld3D::Impl {
     glm::vec3 kinematic_velocity{0.0f};
     glm::vec3 kinematic_angular_velocity{0.0f};
     bool has_target = false;
-    btTransform target;
+    btTransform target = btTransform::getIdentity();
     // Velocities at the start of the current step, for the events' relative velocity.
     glm::vec3 step_velocity{0.0f};
     glm::vec3 step_angular_velocity{0.0f};
@@ -443,8 +443,11 @@ struct PhysicsWorld3D::Impl {
                                                      static_cast<int>(b.solid_children.size()));
       for (const std::uint32_t ci : b.solid_children) {
         ColliderRecord& c = *colliders.at(ci);
-        assert(c.def.shape != ColliderShape3D::Mesh || b.type == BodyType3D::Dynamic ||
-               !"a solid mesh on a static or kinematic body must be its only solid collider");
+        // Contacts with a triangle mesh report the triangle, not the compound child, so a body
+        // whose mesh shares the compound could not tell its colliders apart.
+        assert((c.def.shape != ColliderShape3D::Mesh || b.type == BodyType3D::Dynamic ||
+                b.solid_children.size() == 1) &&
+               "a solid mesh on a static or kinematic body must be its only solid collider");
         b.compound->addChildShape(local_transform(c), c.shape.get());
       }
       shape = b.compound.get();
@@ -548,7 +551,7 @@ struct PhysicsWorld3D::Impl {
       ci = static_cast<std::uint32_t>(o->getUserIndex2());
     } else if (b->solid_children.empty()) {
       return std::nullopt;
-    } else if (b->compound != nullptr) {
+    } else if (b->solid_children.size() > 1) {
       if (child < 0 || static_cast<std::size_t>(child) >= b->solid_children.size()) return std::nullopt;
       ci = b->solid_children[static_cast<std::size_t>(child)];
     } else {
