@@ -464,6 +464,7 @@ struct PhysicsWorld3D::Impl {
     b.rb->setLinearFactor(dynamic ? factor(b.freeze_position) : btVector3(0.0f, 0.0f, 0.0f));
     b.rb->setAngularFactor(dynamic ? factor(b.freeze_rotation) : btVector3(0.0f, 0.0f, 0.0f));
     b.rb->updateInertiaTensor();
+    clamp_to_free_axes(b);
     if (b.type == BodyType3D::Static) {
       b.rb->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
       b.rb->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
@@ -513,6 +514,13 @@ struct PhysicsWorld3D::Impl {
         b.rb->setDeactivationTime(0.0f);
         break;
     }
+  }
+
+  // Bullet's factors only filter what is added to the velocity: drop what a frozen axis already has.
+  static void clamp_to_free_axes(BodyRecord& b) {
+    if (b.type != BodyType3D::Dynamic) return;
+    b.rb->setLinearVelocity(b.rb->getLinearVelocity() * factor(b.freeze_position));
+    b.rb->setAngularVelocity(b.rb->getAngularVelocity() * factor(b.freeze_rotation));
   }
 
   static void wake(BodyRecord& b) {
@@ -829,6 +837,7 @@ void PhysicsWorld3D::set_linear_velocity(BodyHandle3D body, glm::vec3 v) {
   if (b == nullptr || b->type == BodyType3D::Static) return;
   if (b->type == BodyType3D::Kinematic) b->kinematic_velocity = v;
   b->rb->setLinearVelocity(to_bt(v));
+  Impl::clamp_to_free_axes(*b);
   Impl::wake(*b);
 }
 
@@ -838,6 +847,7 @@ void PhysicsWorld3D::set_angular_velocity(BodyHandle3D body, glm::vec3 w) {
   if (b == nullptr || b->type == BodyType3D::Static) return;
   if (b->type == BodyType3D::Kinematic) b->kinematic_angular_velocity = w;
   b->rb->setAngularVelocity(to_bt(w));
+  Impl::clamp_to_free_axes(*b);
   Impl::wake(*b);
 }
 
@@ -917,6 +927,7 @@ void PhysicsWorld3D::set_freeze(BodyHandle3D body, glm::bvec3 position_axes, glm
   if (b->type != BodyType3D::Dynamic) return;
   b->rb->setLinearFactor(factor(position_axes));
   b->rb->setAngularFactor(factor(rotation_axes));
+  Impl::clamp_to_free_axes(*b);
   Impl::wake(*b);
 }
 

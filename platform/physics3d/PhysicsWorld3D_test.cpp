@@ -136,10 +136,17 @@ TEST_F(World3D, ImpulseForceAndTorqueChangeVelocityByMassAndInertia) {
   world.add_angular_impulse(b, {0.0f, 0.2f, 0.0f});
   EXPECT_NEAR(world.angular_velocity(b).y, 1.0f, 1e-5f);
 
-  world.set_freeze(b, {true, false, false}, {false, false, false});
-  world.add_impulse(b, {4.0f, 0.0f, 0.0f});
+  // A frozen axis stops at once, whatever the body was doing along it.
+  world.set_freeze(b, {true, false, false}, {false, true, false});
+  const glm::vec3 frozen_at = world.position(b);
+  world.add_impulse(b, {4.0f, 1.0f, 0.0f});
+  world.add_angular_impulse(b, {0.0f, 0.2f, 0.2f});
   world.step(dt);
-  EXPECT_NEAR(world.position(b).x, 2.0f * 3.0f * dt, 1e-4f);  // no further x motion this step
+  EXPECT_FLOAT_EQ(world.position(b).x, frozen_at.x);
+  EXPECT_FLOAT_EQ(world.linear_velocity(b).x, 0.0f);
+  EXPECT_NEAR(world.linear_velocity(b).y, 0.1f + 0.5f, 1e-5f);
+  EXPECT_FLOAT_EQ(world.angular_velocity(b).y, 0.0f);
+  EXPECT_NEAR(world.angular_velocity(b).z, 0.1f + 1.0f, 1e-5f);
 }
 
 TEST_F(World3D, BodyFallingThroughTriggerEntersAndLeavesOnce) {
