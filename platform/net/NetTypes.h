@@ -5,6 +5,7 @@
 
 #include "platform/net/ClientEvent.h"
 #include "platform/net/RelayClient.h"
+#include "relay/protocol/Limits.h"
 
 namespace qb::platform {
 
@@ -15,7 +16,7 @@ struct NetworkSettings {
   std::string host = "127.0.0.1";       // relay address
   std::uint16_t port = 7777;            // relay UDP port
   std::string app_id = "quillbox";      // checked by the relay at connect
-  std::uint32_t protocol_version = 1;   // checked by the relay at connect
+  std::uint32_t protocol_version = relay::kProtocolVersion;  // checked by the relay at connect
 };
 
 // A member of the current room.

@@ -231,6 +231,8 @@ int NetworkService::local_actor() const {
   return impl_->client && impl_->client->in_room() ? impl_->client->local_actor() : 0;
 }
 
+Transport* NetworkService::transport() const { return impl_->client ? impl_->transport.get() : nullptr; }
+
 // --- networked objects ------------------------------------------------------------------------
 
 GameObject* NetworkService::instantiate(const std::string& template_name, Vec3 position, Quat rotation) {

@@ -75,6 +75,8 @@ class NetworkService : public Subsystem {
   void unregister_view(const NetworkView& view);
   NetworkView* find_view(int view_id) const;
   int local_actor() const;
+  // The live connection's transport, or nullptr (tests use it to kill a connection silently).
+  Transport* transport() const;
 
   // Subsystem hooks.
   void on_network(Device&) override;
