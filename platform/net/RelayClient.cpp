@@ -171,10 +171,11 @@ bool RelayClient::send(const relay::ClientMessage& message) {
 void RelayClient::poll(double now, std::vector<ClientEvent>& out) {
   for (ClientEvent& event : pending_) out.push_back(std::move(event));
   pending_.clear();
-  if (state_ == State::Idle) return;
 
+  // Polled even when idle: an in-process relay advances its clock through its transports.
   transport_events_.clear();
   transport_.poll(now, transport_events_);
+  if (state_ == State::Idle) return;
   for (TransportEvent& event : transport_events_) {
     on_transport_event(event, out);
     if (state_ == State::Idle) break;
