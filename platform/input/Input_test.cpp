@@ -182,7 +182,7 @@ TEST_F(InputTest, TapOnAnObjectDestroyedBeforeUpdateIsDropped) {
     }
   };
   d.add_subsystem<Destroyer>(ball);
-  auto* counter = ball->get_component<TapCounter>();
+  auto counter = ball->get_component<TapCounter>()->ref<TapCounter>().weak().lock();  // outlives the sweep
   frame();
   EXPECT_EQ(counter->taps, 0);
   EXPECT_EQ(in.tapped_object(), nullptr);
