@@ -1,7 +1,7 @@
 #include "party/MatchFlow.h"
 
 #include "party/MenuController.h"
-#include "party/UiRefs.h"
+#include "platform/ui/UiRefs.h"
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
@@ -10,6 +10,14 @@
 #include "platform/net/NetworkView.h"
 
 namespace qb::party {
+
+using platform::hide;
+using platform::set_interactable;
+using platform::set_text;
+using platform::show;
+using platform::shown;
+using platform::text_of;
+using platform::text_units;
 
 void MatchFlow::awake() {
   auto* v = view();

@@ -1,6 +1,6 @@
 #include "party/MenuController.h"
 
-#include "party/UiRefs.h"
+#include "platform/ui/UiRefs.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
@@ -8,6 +8,14 @@
 #include "shell/Soundmanager.h"
 
 namespace qb::party {
+
+using platform::hide;
+using platform::set_interactable;
+using platform::set_text;
+using platform::show;
+using platform::shown;
+using platform::text_of;
+using platform::text_units;
 
 MenuController::MenuController(MenuTraits traits) : traits_(traits) {
   auto show_only = [this](Panel MenuController::*panel) {

@@ -4,7 +4,7 @@
 
 #include "party/MenuController.h"
 #include "party/PlayerStrap.h"
-#include "party/UiRefs.h"
+#include "platform/ui/UiRefs.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -14,6 +14,14 @@
 #include "shell/ShareAndRate.h"
 
 namespace qb::party {
+
+using platform::hide;
+using platform::set_interactable;
+using platform::set_text;
+using platform::show;
+using platform::shown;
+using platform::text_of;
+using platform::text_units;
 
 namespace {
 constexpr std::array<char, 36> kSymbols = {

@@ -1,6 +1,6 @@
 #include "shell/GameLauncher.h"
 
-#include "party/UiRefs.h"
+#include "platform/ui/UiRefs.h"
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Settings.h"
@@ -8,8 +8,8 @@
 
 namespace qb::shell {
 
-using party::hide;
-using party::show;
+using platform::hide;
+using platform::show;
 
 void GameLauncher::start() {
   auto& settings = device().settings();
@@ -21,22 +21,22 @@ void GameLauncher::start() {
     show(NicknamePanel);
   }
   hide(LoadingScreen);
-  party::set_text(PlayerNameText, playerName);
+  platform::set_text(PlayerNameText, playerName);
   UpdateSoundSettings();
   if (auto* ads = device().subsystem<platform::AdService>()) ads->show_banner();
 }
 
 void GameLauncher::update() {
-  if (!party::shown(NicknamePanel)) return;
-  party::set_interactable(SaveNameButton, party::text_units(party::text_of(NickNameText)) > 2);
+  if (!platform::shown(NicknamePanel)) return;
+  platform::set_interactable(SaveNameButton, platform::text_units(platform::text_of(NickNameText)) > 2);
 }
 
 void GameLauncher::SaveNickName() {
   auto& settings = device().settings();
-  settings.set_string("PlayerName", party::text_of(NickNameText));
+  settings.set_string("PlayerName", platform::text_of(NickNameText));
   hide(NicknamePanel);
   playerName = settings.get_string("PlayerName");
-  party::set_text(PlayerNameText, playerName);
+  platform::set_text(PlayerNameText, playerName);
 }
 
 void GameLauncher::AdjustSound() {

@@ -2,7 +2,7 @@
 
 #include "games/stop_at_9/NetworkManager_StopAt9.h"
 #include "games/stop_at_9/StopAt9GameScript.h"
-#include "party/UiRefs.h"
+#include "platform/ui/UiRefs.h"
 #include "platform/engine/Device.h"
 
 namespace qb::games::stop_at_9 {
@@ -25,7 +25,7 @@ void MainMenuStopAT9::start_single_player() {
 void MainMenuStopAT9::Replay() {
   if (auto* pm = instance<NetworkManager_StopAt9>()) pm->LeaveRoom();
   device().load_scene(0);
-  party::hide(ResultsPanel);
+  platform::hide(ResultsPanel);
 }
 
 }  // namespace qb::games::stop_at_9

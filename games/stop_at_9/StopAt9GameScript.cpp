@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "games/stop_at_9/MainMenuStopAT9.h"
-#include "party/UiRefs.h"
+#include "platform/ui/UiRefs.h"
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
@@ -14,9 +14,9 @@
 
 namespace qb::games::stop_at_9 {
 
-using party::hide;
-using party::set_text;
-using party::show;
+using platform::hide;
+using platform::set_text;
+using platform::show;
 using platform::to_text;
 
 namespace {
@@ -152,8 +152,8 @@ platform::Routine StopAt9GameScript::ShowResults_MP() {
   log().debug("Player Time Is{}", to_text(Player_1_Time));
   auto* m = instance<MainMenuStopAT9>();
   if (!m) co_return;
-  set_text(m->ResultsText, party::text_of(m->Player_1_NameText) + " Time Is : " + to_text(Player_1_Time) +
-                               "\n" + party::text_of(m->Player_2_NameText) + " Time Is : " +
+  set_text(m->ResultsText, platform::text_of(m->Player_1_NameText) + " Time Is : " + to_text(Player_1_Time) +
+                               "\n" + platform::text_of(m->Player_2_NameText) + " Time Is : " +
                                to_text(Player_2_Time));
   show(m->ResultsPanel);
   P1Result = std::abs(Player_1_Time - 9.0f);

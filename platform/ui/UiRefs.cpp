@@ -1,6 +1,6 @@
-#include "party/UiRefs.h"
+#include "platform/ui/UiRefs.h"
 
-namespace qb::party {
+namespace qb::platform {
 
 int text_units(const std::string& utf8) {
   int units = 0;
@@ -20,4 +20,4 @@ int text_units(const std::string& utf8) {
   return units;
 }
 
-}  // namespace qb::party
+}  // namespace qb::platform

@@ -9,36 +9,34 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 
-namespace qb::party {
+namespace qb::platform {
 
-using platform::Ref;
-
-inline void show(const Ref<platform::GameObject>& panel) {
+inline void show(const Ref<GameObject>& panel) {
   if (auto* p = panel.get()) p->set_active(true);
 }
-inline void hide(const Ref<platform::GameObject>& panel) {
+inline void hide(const Ref<GameObject>& panel) {
   if (auto* p = panel.get()) p->set_active(false);
 }
-inline bool shown(const Ref<platform::GameObject>& panel) {
+inline bool shown(const Ref<GameObject>& panel) {
   auto* p = panel.get();
   return p && p->active_in_hierarchy();
 }
-inline void set_text(const Ref<platform::Text>& t, std::string value) {
-  if (auto* p = t.get()) p->set_text(std::move(value));
+inline void set_text(const Ref<Text>& t, std::string value) {
+  if (auto* p = t.get()) p->text = std::move(value);
 }
-inline std::string text_of(const Ref<platform::Text>& t) {
+inline std::string text_of(const Ref<Text>& t) {
   auto* p = t.get();
-  return p ? p->text() : std::string{};
+  return p ? p->text : std::string{};
 }
-inline std::string text_of(const Ref<platform::InputField>& f) {
+inline std::string text_of(const Ref<InputField>& f) {
   auto* p = f.get();
   return p ? p->text() : std::string{};
 }
-inline void set_interactable(const Ref<platform::Button>& b, bool on) {
-  if (auto* p = b.get()) p->set_interactable(on);
+inline void set_interactable(const Ref<Button>& b, bool on) {
+  if (auto* p = b.get()) p->interactable = on;
 }
 
 // Length of a text in UTF-16 code units, the way the nickname rule counts characters.
 int text_units(const std::string& utf8);
 
-}  // namespace qb::party
+}  // namespace qb::platform
