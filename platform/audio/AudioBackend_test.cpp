@@ -5,6 +5,7 @@
 #include <spdlog/logger.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+#include <cstdlib>
 #include <sstream>
 
 namespace qb::platform {
@@ -49,8 +50,11 @@ struct CapturedLog {
       std::make_shared<spdlog::logger>("audio-test", std::make_shared<spdlog::sinks::ostream_sink_mt>(text));
 };
 
-// Runs under SDL_AUDIODRIVER=dummy (set by the test harness).
+// SDL reads the driver name when its audio subsystem starts, i.e. in each backend's constructor.
+void use_audio_driver(const char* name) { setenv("SDL_AUDIODRIVER", name, 1); }
+
 TEST(SdlAudioBackend, OpensTheDummyDeviceAndPlaysOwnSounds) {
+  use_audio_driver("dummy");
   CapturedLog log;
   SdlAudioBackend audio({.logger = log.logger});
   ASSERT_TRUE(audio.active()) << log.text.str();
@@ -70,6 +74,7 @@ TEST(SdlAudioBackend, OpensTheDummyDeviceAndPlaysOwnSounds) {
 }
 
 TEST(SdlAudioBackend, UnknownClipsWarnOnceAndDoNothing) {
+  use_audio_driver("dummy");
   CapturedLog log;
   SdlAudioBackend audio({.logger = log.logger});
   audio.play("trumpet", 1.0f);
@@ -82,6 +87,7 @@ TEST(SdlAudioBackend, UnknownClipsWarnOnceAndDoNothing) {
 }
 
 TEST(SdlAudioBackend, TwoBackendsShareTheDeviceButStopOnlyTheirOwn) {
+  use_audio_driver("dummy");
   SdlAudioBackend a;
   SdlAudioBackend b;
   ASSERT_TRUE(a.active() && b.active());
@@ -90,6 +96,26 @@ TEST(SdlAudioBackend, TwoBackendsShareTheDeviceButStopOnlyTheirOwn) {
   b.stop_all();
   EXPECT_EQ(b.playing_channels(), 0);
   EXPECT_GE(a.playing_channels(), 1);
+}
+
+TEST(SdlAudioBackend, WithoutADeviceWarnsOnceAndStaysSilent) {
+  use_audio_driver("no-such-driver");
+  CapturedLog log;
+  {
+    SdlAudioBackend audio({.logger = log.logger});
+    EXPECT_FALSE(audio.active());
+    audio.play("pop", 1.0f);
+    audio.start_loop(1, "music", 1.0f);
+    audio.set_loop_volume(1, 0.5f);
+    audio.set_muted(true);
+    audio.stop_all();
+    EXPECT_EQ(audio.playing_channels(), 0);
+    EXPECT_DOUBLE_EQ(audio.clip_length("pop"), 0.2);
+  }
+  use_audio_driver("dummy");
+  const std::string out = log.text.str();
+  EXPECT_NE(out.find("continuing without sound"), std::string::npos);
+  EXPECT_EQ(out.find("[warning]"), out.rfind("[warning]"));
 }
 
 }  // namespace
