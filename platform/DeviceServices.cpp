@@ -2,11 +2,16 @@
 
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
+#include "platform/input/Input.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/share/ShareService.h"
 
 namespace qb::platform {
 
 void install_services(Device& device, const ServiceOptions& options) {
+  // Frame hooks run in this order: input first, the UI takes the pointer before world taps.
+  device.add_subsystem<Input>();
+  device.add_subsystem<UiSystem>(device);
   device.add_subsystem<NetworkService>(device, options.transport_factory, options.network);
   auto& ads = device.add_subsystem<AdService>(device.log(), options.ads_consent_file);
   ads.set_time_source(&device.time().time);
