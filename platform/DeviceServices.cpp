@@ -1,10 +1,13 @@
 #include "platform/DeviceServices.h"
 
 #include "platform/ads/AdService.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/RecordingSoundOutput.h"
 #include "platform/engine/Device.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/share/ShareService.h"
+#include "platform/tween/Tweens.h"
 
 namespace qb::platform {
 
@@ -13,6 +16,10 @@ void install_services(Device& device, const ServiceOptions& options) {
   device.add_subsystem<Input>();
   device.add_subsystem<UiSystem>(device);
   device.add_subsystem<NetworkService>(device, options.transport_factory, options.network);
+  device.add_subsystem<Tweens>();
+  std::unique_ptr<SoundOutput> sound =
+      options.sound_output ? options.sound_output(device) : std::make_unique<RecordingSoundOutput>(device);
+  device.add_subsystem<AudioSystem>(device, std::move(sound));
   auto& ads = device.add_subsystem<AdService>(device.log(), options.ads_consent_file);
   ads.set_time_source(&device.time().time);
   device.add_subsystem<ShareService>(device.log());

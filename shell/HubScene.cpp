@@ -23,7 +23,7 @@ std::function<void()> call(C& target, void (C::*method)()) {
   };
 }
 
-GameObject& popup_column(Parent parent, const char* name, float height, GameObject*& root) {
+GameObject& popup_column(ui::Parent parent, const char* name, float height, GameObject*& root) {
   root = &ui::element(parent, name, RectSpec::fill());
   ui::scrim(*root, "Scrim");
   Panel& card = ui::card(*root, "Card", RectSpec::centered(600, height));

@@ -6,6 +6,8 @@
 #include "games/stop_at_9/NetworkManager_StopAt9.h"
 #include "games/stop_at_9/Scene.h"
 #include "platform/engine/Device.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/NumberText.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Settings.h"
 #include "testing/Harness.h"
