@@ -127,6 +127,22 @@ TEST_F(Physics2DTest, TriggerEnterAndExitReachBothObjectsOfEachSideExactlyOnce) 
   EXPECT_EQ(recorder("zone").calls, (std::vector<std::string>{"trigger_enter:shell", "trigger_exit:shell"}));
 }
 
+// A waiting kinematic ball is made dynamic and pushed in the same frame (a shot): the push counts.
+TEST_F(Physics2DTest, ForceAddedInTheFrameABodyBecomesDynamicIsApplied) {
+  load([](Scene& s) {
+    ball(s, "ball", {0.0f, 0.0f}, 0.0f).get_component<Rigidbody2D>()->body_type = RigidbodyType2D::Kinematic;
+  });
+  run(0.1f);
+  auto* rb = object("ball").get_component<Rigidbody2D>();
+  ASSERT_TRUE(rb->is_built());
+  rb->body_type = RigidbodyType2D::Dynamic;
+  rb->add_force({50.0f, 0.0f});  // 50 N for one 0.02 s step on 1 kg: 1 unit/s
+  rb->add_torque(1.0f);
+  device.run_frame(0.02f);
+  EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-3f);
+  EXPECT_GT(rb->angular_velocity(), 0.0f);
+}
+
 TEST_F(Physics2DTest, MovingAStaticColliderTransformMovesItInTheWorld) {
   load([](Scene& s) {
     GameObject& wall = s.create_object("wall");

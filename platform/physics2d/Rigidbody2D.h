@@ -47,7 +47,8 @@ class Rigidbody2D : public Component {
   void set_velocity(Vec2 velocity);
   float angular_velocity() const;  // degrees per second
   void set_angular_velocity(float degrees_per_second);
-  // Dynamic bodies only; a force lasts until the end of the next physics step.
+  // Dynamic bodies only (a body made dynamic in the same frame counts); a force lasts until the end
+  // of the next physics step.
   void add_force(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
   void add_torque(float torque, ForceMode2D mode = ForceMode2D::Force);
   // Kinematic bodies glide to the target during the next step, carrying what they touch; other
@@ -74,6 +75,8 @@ class Rigidbody2D : public Component {
     bool simulated = true;
     bool continuous = false;
   };
+
+  bool type_settled() const;  // built, and the world has the current body_type
 
   Physics2D* physics_ = nullptr;  // set while registered
   std::size_t slot_ = 0;          // index in the subsystem's list

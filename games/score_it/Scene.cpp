@@ -1,0 +1,244 @@
+#include "games/score_it/Scene.h"
+
+#include <string>
+
+#include "games/score_it/Ball.h"
+#include "games/score_it/BallAnimator.h"
+#include "games/score_it/Basket.h"
+#include "games/score_it/MainMenuScoreit.h"
+#include "games/score_it/NetworkManager_ScoreIt.h"
+#include "games/score_it/NormalBasket.h"
+#include "games/score_it/ScoreitGameManager.h"
+#include "games/score_it/TheBall.h"
+#include "party/OnlineMenus.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneRegistry.h"
+#include "platform/engine/Time.h"
+#include "platform/net/NetworkView.h"
+#include "platform/physics2d/BoxCollider2D.h"
+#include "platform/physics2d/CircleCollider2D.h"
+#include "platform/physics2d/Rigidbody2D.h"
+#include "platform/ui/UiBuilder.h"
+#include "shell/ShareAndRate.h"
+#include "shell/SoundManager.h"
+#include "shell/Soundmanager.h"
+
+namespace qb::games::score_it {
+
+using namespace qb::platform;
+
+namespace {
+// Editor-set values of this scene. World units: the camera shows 9 x 16 of them (80 px each).
+constexpr int kGameManagerViewId = 1;
+constexpr int kPartyManagerViewId = 2;
+constexpr float kCameraHalfHeight = 8.0f;
+
+// The ball: a shot straight up rises kApexHeight above the spawn line, clearing the basket.
+constexpr float kSpawnY = -4.8f;
+constexpr float kSpawnSpread = 2.0f;    // x of the side spawn points
+constexpr float kBallGravityScale = 2.0f;
+constexpr float kApexHeight = 8.6f;     // world units above the spawn line
+constexpr float kShotForce = 10.0f;     // the shooting control's `force`
+// Speed at launch for that apex, v = sqrt(2 g h), and the mass that one step of the shot force gives it.
+constexpr float kLaunchSpeed = 18.37f;  // sqrt(2 * 9.81 * 2 * 8.6)
+constexpr float kBallMass = kShotForce * Time::kFixedDeltaTime / kLaunchSpeed;  // kg
+constexpr float kBallRadius = 0.65f;    // while the picture is at full scale
+constexpr float kBallShrunkScale = 0.4f;  // `scaleTo`: the ball far away at the basket
+constexpr float kBallShrinkRate = 2.5f;   // `speed`
+constexpr float kBallBounciness = 0.45f;
+
+// The basket: rim ends either side of the opening, the "Success" trigger just under it.
+constexpr float kBasketY = 1.8f;
+constexpr float kBasketTravel = 2.0f;     // x of the side destinations
+constexpr float kBasketHighY = 2.6f;      // the third destination, above the centre
+constexpr float kBasketSpeed = 1.0f;      // world units per second
+constexpr float kRimHalfWidth = 1.0f;     // centre to each rim end
+constexpr float kRimRadius = 0.09f;
+constexpr float kSuccessWidth = 1.1f;
+constexpr float kSuccessHeight = 0.2f;
+constexpr float kSuccessDepth = 0.3f;     // below the rim line
+constexpr float kFailY = -1.0f;           // a missed ball ends when it drops through this line
+constexpr float kFailWidth = 30.0f;
+constexpr float kFailHeight = 0.5f;
+
+// The HUD.
+constexpr float kNameCardWidth = 230.0f;
+constexpr float kTimerCardWidth = 170.0f;
+constexpr float kHudHeight = 150.0f;
+
+void add_ball_template(Device& device) {
+  device.templates().add(kBallTemplate, [](GameObject& root) {
+    root.set_name("Ball");
+    auto& rb = root.add_component<Rigidbody2D>();
+    rb.body_type = RigidbodyType2D::Kinematic;
+    rb.mass = kBallMass;
+    rb.gravity_scale = kBallGravityScale;
+    rb.continuous = true;
+    auto& collider = root.add_component<CircleCollider2D>();
+    collider.radius = kBallRadius;
+    collider.material.bounciness = kBallBounciness;
+    GameObject& picture = root.scene().create_object("Ballsprite", &root);
+    auto& animator = root.add_component<BallAnimator>();
+    animator.picture = picture.ref();
+    auto& ball = root.add_component<Ball>();
+    ball.scaleTo = {kBallShrunkScale, kBallShrunkScale, 1.0f};
+    ball.speed = kBallShrinkRate;
+    ball.Ballsprite = picture.ref();
+    ball.bounceSound = {"click", "pop"};
+    ball.perfectSound = "ring";
+  });
+}
+
+GameObject& marker(Scene& scene, const char* name, Vec2 at, GameObject* parent = nullptr) {
+  GameObject& o = scene.create_object(name, parent);
+  o.transform().set_position({at.x, at.y, 0.0f});
+  return o;
+}
+
+void build_court(Scene& scene, TheBall& shooter) {
+  // The basket travels between its destinations; it starts at the centre.
+  GameObject& basket = marker(scene, "Basket", {0.0f, kBasketY});
+  auto& mover = basket.add_component<Basket>();
+  mover.speed = kBasketSpeed;
+  mover.centerDes = marker(scene, "centerDes", {0.0f, kBasketY}).ref();
+  mover.Destination = {marker(scene, "Destination0", {-kBasketTravel, kBasketY}).ref(),
+                       marker(scene, "Destination1", {kBasketTravel, kBasketY}).ref(),
+                       marker(scene, "Destination2", {0.0f, kBasketHighY}).ref()};
+  // Only moves from a level counter this game never reaches.
+  auto& waypoints = basket.add_component<NormalBasket>();
+  waypoints.localWaypoints = {{-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+  waypoints.speed = 1.0f;
+
+  for (const auto& [name, x] : {std::pair{"RimLeft", -kRimHalfWidth}, std::pair{"RimRight", kRimHalfWidth}}) {
+    GameObject& rim = scene.create_object(name, &basket);
+    rim.transform().set_local_position({x, 0.0f, 0.0f});
+    rim.add_component<CircleCollider2D>().radius = kRimRadius;
+  }
+  GameObject& success = scene.create_object("Success", &basket);
+  success.set_tag("Success");
+  success.transform().set_local_position({0.0f, -kSuccessDepth, 0.0f});
+  auto& net = success.add_component<BoxCollider2D>();
+  net.size = {kSuccessWidth, kSuccessHeight};
+  net.is_trigger = true;
+
+  GameObject& fail = marker(scene, "Fail", {0.0f, kFailY});
+  fail.set_tag("Fail");
+  auto& zone = fail.add_component<BoxCollider2D>();
+  zone.size = {kFailWidth, kFailHeight};
+  zone.is_trigger = true;
+
+  shooter.SpawnPoint = {marker(scene, "SpawnPoint0", {-kSpawnSpread, kSpawnY}).ref(),
+                        marker(scene, "SpawnPoint1", {0.0f, kSpawnY}).ref(),
+                        marker(scene, "SpawnPoint2", {kSpawnSpread, kSpawnY}).ref()};
+}
+
+void build_hud(GameObject& screen, MainMenuScoreit& menu, ScoreitGameManager& game) {
+  auto& bar = ui::hstack(screen, "HudBar", RectSpec::top(kHudHeight, Theme::screen_margin), Theme::space_s);
+  auto name_card = [&](const char* obj, const char* name_text, const char* score_text, Color color,
+                       PanelRef& obj_field, TextRef& name_field, TextRef& score_field) {
+    Panel& card = ui::card(bar, obj, RectSpec::sized(kNameCardWidth, kHudHeight), Theme::surface);
+    card.border_color = color;
+    card.border_width = Theme::border_width;
+    Text& n = ui::fitted_text(card, name_text, RectSpec::top(54, Theme::space_s), "", Theme::font_body, color);
+    Text& s = ui::text(card, score_text, RectSpec::bottom(76, Theme::space_s), "0", Theme::font_title);
+    s.bold = true;
+    obj_field = card.game_object().ref();
+    name_field = n.ref<Text>();
+    score_field = s.ref<Text>();
+  };
+  name_card("Player_1NameOBJ", "Player_1_NameText", "Player_1_TimeText", Theme::player_one, menu.Player_1NameOBJ,
+            menu.Player_1_NameText, menu.Player_1_TimeText);
+  {
+    Panel& card = ui::card(bar, "GameTimeCard", RectSpec::sized(kTimerCardWidth, kHudHeight), Theme::surface_alt);
+    ui::text(card, "GameTimeLabel", RectSpec::top(40, Theme::space_s), "TIME", Theme::font_caption,
+             Theme::text_muted);
+    Text& t = ui::text(card, "GameTime", RectSpec::bottom(80, Theme::space_s),
+                       std::to_string(ScoreitGameManager::kMatchSeconds), Theme::font_title, Theme::accent);
+    t.bold = true;
+    menu.GameTime = t.ref<Text>();
+  }
+  name_card("Player_2NameOBJ", "Player_2_NameText", "Player_2_TimeText", Theme::player_two, menu.Player_2NameOBJ,
+            menu.Player_2_NameText, menu.Player_2_TimeText);
+
+  ui::text(screen, "ShootHint", RectSpec::at(Anchor::Bottom, {440, 40}, {0, -150}),
+           "Tap the ball, then flick it up!", Theme::font_caption, Theme::text_muted);
+  ui::button(screen, "MatchMenuButton",
+             RectSpec::at(Anchor::BottomLeft, {200, Theme::button_height_small}, {Theme::screen_margin, -40}),
+             "Menu", [g = game.ref<ScoreitGameManager>()] {
+               if (g) g->MainMenu();
+             },
+             ButtonStyle::secondary());
+}
+
+}  // namespace
+
+void build_scene(Scene& scene) {
+  Device& device = scene.device();
+  add_ball_template(device);
+
+  GameObject& camera_object = scene.create_object("Main Camera");
+  camera_object.set_tag("MainCamera");
+  camera_object.transform().set_position({0.0f, 0.0f, -10.0f});
+  auto& camera = camera_object.add_component<Camera>();
+  camera.orthographic_size = kCameraHalfHeight;
+  camera.background = Theme::background;
+
+  GameObject& sounds = scene.create_object("Soundmanager");
+  auto& click_holder = sounds.add_component<shell::Soundmanager>();
+  auto& click = sounds.add_component<AudioSource>();
+  click.clip = "click";
+  click_holder.click_sound = click.ref<AudioSource>();
+  auto& player = scene.create_object("SoundManager").add_component<shell::SoundManager>();
+  player.musicsGame = "music";
+  player.soundGameover = "gameover";
+  scene.create_object("ShareAndRate").add_component<shell::ShareAndRate>();
+
+  GameObject& gm = scene.create_object("GameManager");
+  gm.add_component<NetworkView>().view_id = kGameManagerViewId;
+  auto& game = gm.add_component<ScoreitGameManager>();
+
+  GameObject& nm = scene.create_object("NetworkManager");
+  nm.add_component<NetworkView>().view_id = kPartyManagerViewId;
+  auto& party = nm.add_component<NetworkManager_ScoreIt>();
+
+  auto& menu = scene.create_object("MenuController").add_component<MainMenuScoreit>();
+  menu.sound_manager = click_holder.ref<shell::Soundmanager>();
+
+  GameObject& shooter_object = marker(scene, "TheBall", {0.0f, kSpawnY});
+  auto& shooter = shooter_object.add_component<TheBall>();
+  shooter.force = kShotForce;
+  shooter.theBall = Template{kBallTemplate};
+  shooter.fireSound = "flap";
+  build_court(scene, shooter);
+
+  party::OnlineMenuOptions options;
+  options.title = "Score it";
+  options.tagline = "Flick the ball into the moving basket.\nA clean basket scores 2!";
+  options.replay = [g = game.ref<ScoreitGameManager>()] {
+    if (g) g->Restartgame();
+  };
+  const party::OnlineMenus menus = party::build_online_menus(scene, menu, party, game, options);
+  build_hud(*menus.game_play_screen, menu, game);
+
+  // The result card's second button is this game's MainMenu: back to this game's menu screen.
+  if (Transform* leave = menus.results_card->transform().find("LeaveButton")) {
+    if (auto* b = leave->game_object().get_component<Button>()) {
+      b->on_click.remove_all_listeners();
+      b->on_click.add_listener([g = game.ref<ScoreitGameManager>()] {
+        if (g) g->MainMenu();
+      });
+      b->set_label("Menu");
+    }
+  }
+  // Shots may be taken during the countdown: its dimming layer must not swallow taps on the ball.
+  if (Transform* scrim = menus.canvas->transform().find("CountDownTimerObject/Scrim")) {
+    if (auto* p = scrim->game_object().get_component<Panel>()) p->raycast_target = false;
+  }
+}
+
+void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Score it", build_scene); }
+
+}  // namespace qb::games::score_it
