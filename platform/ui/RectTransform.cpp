@@ -40,17 +40,19 @@ Rect RectTransform::VisualMap::apply(const Rect& r) const {
   return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-RectTransform::VisualMap RectTransform::visual_map() const {
-  const RectTransform* parent = parent_rect_transform();
-  const VisualMap outer = parent ? parent->visual_map() : VisualMap{};
-  const Rect r = rect();
+RectTransform::VisualMap RectTransform::local_map(const Rect& r) const {
   const Vec2 pivot_point = r.point_at(pivot);
   const Vec3 t = transform().local_position();
   const Vec3 s = transform().local_scale();
   const Vec2 scale{s.x, s.y};
   // Scale about the pivot, then move: p -> t + pivot + scale * (p - pivot).
-  const VisualMap local{scale, Vec2{t.x, t.y} + pivot_point - scale * pivot_point};
-  return {outer.scale * local.scale, outer.offset + outer.scale * local.offset};
+  return {scale, Vec2{t.x, t.y} + pivot_point - scale * pivot_point};
+}
+
+RectTransform::VisualMap RectTransform::visual_map() const {
+  const RectTransform* parent = parent_rect_transform();
+  const VisualMap outer = parent ? parent->visual_map() : VisualMap{};
+  return compose(outer, local_map(rect()));
 }
 
 Rect RectTransform::screen_rect() const { return visual_map().apply(rect()); }

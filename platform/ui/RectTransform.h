@@ -52,6 +52,13 @@ class RectTransform : public Component {
     Rect apply(const Rect& r) const;
   };
   VisualMap visual_map() const;
+  // This element's own move and scale about its pivot, for a layout rect `r` of it.
+  VisualMap local_map(const Rect& r) const;
+  static VisualMap compose(const VisualMap& outer, const VisualMap& inner) {
+    return {outer.scale * inner.scale, outer.offset + outer.scale * inner.offset};
+  }
+  // The layout rect inside a given parent rect (walks top-down through a tree cheaply).
+  Rect rect_in(const Rect& parent) const { return resolve(spec(), parent); }
 
   // The layout rect for a spec inside a parent rect (the maths of rect(), for tests and tools).
   static Rect resolve(const RectSpec& spec, const Rect& parent);

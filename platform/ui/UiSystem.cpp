@@ -22,40 +22,70 @@
 namespace qb::platform {
 namespace {
 
-bool blocks_raycasts(const GameObject& o) {
-  for (const CanvasGroup* g : o.get_components<CanvasGroup>()) {
-    if (g->enabled() && !g->blocks_raycasts) return false;
+// Visits the live components of type T on `o` without building a list (walks run every frame).
+template <class T, class Fn>
+void each(const GameObject& o, Fn&& fn) {
+  for (const auto& c : o.components()) {
+    if (c->destroyed()) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) fn(*t);
   }
-  return true;
+}
+
+bool blocks_raycasts(const GameObject& o) {
+  bool blocks = true;
+  each<CanvasGroup>(o, [&](const CanvasGroup& g) { blocks = blocks && !(g.enabled() && !g.blocks_raycasts); });
+  return blocks;
 }
 
 float group_alpha(const GameObject& o) {
   float a = 1.0f;
-  for (const CanvasGroup* g : o.get_components<CanvasGroup>()) {
-    if (g->enabled()) a *= std::clamp(g->alpha, 0.0f, 1.0f);
-  }
+  each<CanvasGroup>(o, [&](const CanvasGroup& g) {
+    if (g.enabled()) a *= std::clamp(g.alpha, 0.0f, 1.0f);
+  });
   return a;
 }
 
 bool is_raycast_target(const GameObject& o) {
-  for (const Selectable* s : o.get_components<Selectable>()) {
-    if (s->enabled()) return true;
-  }
-  for (const Graphic* g : o.get_components<Graphic>()) {
-    if (g->enabled() && g->raycast_target) return true;
-  }
-  return false;
+  bool target = false;
+  each<Component>(o, [&](const Component& c) {
+    if (!c.enabled()) return;
+    if (dynamic_cast<const Selectable*>(&c)) target = true;
+    if (auto* g = dynamic_cast<const Graphic*>(&c); g && g->raycast_target) target = true;
+  });
+  return target;
 }
 
-GameObject* topmost_at(GameObject& o, Vec2 p) {
+// The layout rect and visual map an element passes to its children, resolved top-down so a walk
+// over a tree costs one step per element.
+struct Space {
+  Rect layout;
+  RectTransform::VisualMap map;
+};
+
+// The element's own space (and its RectTransform, or nullptr, in which case it passes `parent` on).
+const RectTransform* resolve(const GameObject& o, const Space& parent, const Rect& screen, Space& own) {
+  const auto* rt = o.get_component<RectTransform>();
+  const bool canvas = o.get_component<Canvas>() != nullptr;
+  const Space& outer = canvas ? Space{screen, {}} : parent;
+  if (!rt) {
+    own = outer;
+    return nullptr;
+  }
+  own.layout = rt->rect_in(outer.layout);
+  own.map = RectTransform::compose(outer.map, rt->local_map(own.layout));
+  return rt;
+}
+
+GameObject* topmost_at(GameObject& o, Vec2 p, const Space& parent, const Rect& screen) {
   if (!o.active_self() || !blocks_raycasts(o)) return nullptr;
+  Space own;
+  const RectTransform* rt = resolve(o, parent, screen, own);
   const auto& children = o.transform().children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    if (GameObject* hit = topmost_at((*it)->game_object(), p)) return hit;
+    if (GameObject* hit = topmost_at((*it)->game_object(), p, own, screen)) return hit;
   }
-  if (!is_raycast_target(o)) return nullptr;
-  const auto* rt = o.get_component<RectTransform>();
-  return rt && rt->screen_rect().contains(p) ? &o : nullptr;
+  if (!rt || !is_raycast_target(o)) return nullptr;
+  return own.map.apply(own.layout).contains(p) ? &o : nullptr;
 }
 
 int depth_of(const GameObject& o) {
@@ -116,8 +146,10 @@ std::vector<Canvas*> UiSystem::canvases() const {
 
 GameObject* UiSystem::hit_test(Vec2 screen) const {
   const auto list = canvases();
+  const Vec2 size = device_->screen_size();
+  const Rect full{0, 0, size.x, size.y};
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if (GameObject* hit = topmost_at((*it)->game_object(), screen)) return hit;
+    if (GameObject* hit = topmost_at((*it)->game_object(), screen, Space{full, {}}, full)) return hit;
   }
   return nullptr;
 }
@@ -136,45 +168,48 @@ Selectable* UiSystem::selectable_at(Vec2 screen) const {
 void UiSystem::for_each_draw_item(const std::function<void(const UiDrawItem&)>& fn) const {
   struct Walker {
     const std::function<void(const UiDrawItem&)>& fn;
+    Rect screen;
     int sort_order;
-    void visit(const GameObject& o, float alpha, const RectTransform::VisualMap& extra) const {
+    // `extra` is the pressed-button shrink applied on top of the layout.
+    void visit(const GameObject& o, const Space& parent, float alpha,
+               const RectTransform::VisualMap& extra) const {
       if (!o.active_self()) return;
       alpha *= group_alpha(o);
-      const auto* rt = o.get_component<RectTransform>();
+      Space own;
+      const RectTransform* rt = resolve(o, parent, screen, own);
       const Button* button = o.get_component<Button>();
       if (button && !button->enabled()) button = nullptr;
       const Toggle* toggle = o.get_component<Toggle>();
       if (toggle && !toggle->enabled()) toggle = nullptr;
       RectTransform::VisualMap map = extra;
       float child_alpha = alpha;
-      if (rt && button) {
-        if (button->pressed()) {
-          map = scaled_about(extra, rt->screen_rect().center(), button->style.pressed_scale);
-        }
-        if (button->visual_state() == VisualState::Disabled) {
+      if (rt) {
+        const Rect drawn = own.map.apply(own.layout);
+        if (button && button->pressed()) map = scaled_about(extra, drawn.center(), button->style.pressed_scale);
+        if (button && button->visual_state() == VisualState::Disabled) {
           child_alpha *= button->style.disabled_content_alpha;
         }
-      }
-      if (rt) {
-        const Rect r = map.apply(rt->screen_rect());
-        for (const Graphic* g : o.get_components<Graphic>()) {
-          if (!g->enabled()) continue;
-          Color c = g->color;
-          if (g->kind() == GraphicKind::Panel) {
+        const Rect r = map.apply(drawn);
+        each<Graphic>(o, [&](const Graphic& g) {
+          if (!g.enabled()) return;
+          Color c = g.color;
+          if (g.kind() == GraphicKind::Panel) {
             if (button) c = button->current_color();
             if (toggle) c = toggle->current_color();
           }
           c.a *= alpha;
-          fn(UiDrawItem{g, rt, r, c, sort_order});
-        }
+          fn(UiDrawItem{&g, rt, r, c, sort_order});
+        });
       }
       for (const Transform* child : o.transform().children()) {
-        visit(child->game_object(), child_alpha, map);
+        visit(child->game_object(), own, child_alpha, map);
       }
     }
   };
+  const Vec2 size = device_->screen_size();
+  const Rect full{0, 0, size.x, size.y};
   for (const Canvas* c : canvases()) {
-    Walker{fn, c->sort_order}.visit(c->game_object(), 1.0f, {});
+    Walker{fn, full, c->sort_order}.visit(c->game_object(), Space{full, {}}, 1.0f, {});
   }
 }
 
@@ -205,7 +240,7 @@ void UiSystem::update_layouts() {
   for (LayoutGroup* g : groups) g->apply();
 }
 
-void UiSystem::on_input(Device& device) {
+void UiSystem::on_input([[maybe_unused]] Device& device) {
   if (!input_) return;
   assert(input_->frame() == device.time().frame_count &&
          "the Input subsystem must be added to the device before the UiSystem");
