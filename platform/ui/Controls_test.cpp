@@ -118,5 +118,21 @@ TEST(LayoutGroup, StacksAndGridsPlaceActiveChildren) {
   EXPECT_EQ(clicks, 1) << "taps see the new layout";
 }
 
+TEST(LayoutGroup, FlexibleChildrenShareWhatFixedOnesLeave) {
+  UiRig rig;
+  rig.build([](Scene& s) {
+    auto& row = ui::hstack(ui::canvas(s, "Canvas"), "Row", RectSpec::top(100), 20, {10, 0});
+    ui::flex(ui::input(row, "Code", RectSpec::sized(0, 80), "Code"), 1.0f);
+    ui::button(row, "Join", RectSpec::sized(200, 80), "Join");
+    ui::flex(ui::element(row, "Spare", RectSpec::sized(0, 80)), 0.5f);
+  });
+  // 700 inside, minus 200 fixed and two 20 gaps: 460 split 2:1.
+  const auto rect = [&](const char* n) { return rig.get<RectTransform>(n).rect(); };
+  EXPECT_NEAR(rect("Code").w, 306.667f, 1e-2f);
+  EXPECT_NEAR(rect("Join").x, 10 + 306.667f + 20, 1e-2f);
+  EXPECT_NEAR(rect("Spare").right(), 710.0f, 1e-2f);
+  EXPECT_EQ(rect("Join").h, 100.0f) << "rows stretch their children's height";
+}
+
 }  // namespace
 }  // namespace qb::platform

@@ -9,7 +9,8 @@ namespace qb::platform {
 enum class LayoutDirection { Vertical, Horizontal, Grid };
 
 // Places the active children of its element one after another (menus, score rows) or in a grid
-// (game tiles). Children keep their own size on the main axis; the UiSystem lays groups out
+// (game tiles). Children keep their own size on the main axis, except LayoutFlex ones, which share
+// the rest; the UiSystem lays groups out
 // before it hit-tests and again before drawing, so adding, hiding or resizing children just works.
 class LayoutGroup : public Component {
  public:

@@ -45,18 +45,24 @@ struct RectSpec {
   }
   static RectSpec fill() { return stretch({}); }
   // A full-width band along the top of the parent, `margin` from the top and the sides.
-  static RectSpec top(float height, float margin = 0.0f) {
-    return {{0, 0}, {1, 0}, {0.5f, 0}, {0, margin}, {-2 * margin, height}};
+  static RectSpec top(float height, float margin = 0.0f) { return top(height, margin, margin); }
+  // The same, `offset` down from the top and `side_margin` from each side.
+  static RectSpec top(float height, float offset, float side_margin) {
+    return {{0, 0}, {1, 0}, {0.5f, 0}, {0, offset}, {-2 * side_margin, height}};
   }
-  static RectSpec bottom(float height, float margin = 0.0f) {
-    return {{0, 1}, {1, 1}, {0.5f, 1}, {0, -margin}, {-2 * margin, height}};
+  static RectSpec bottom(float height, float margin = 0.0f) { return bottom(height, margin, margin); }
+  static RectSpec bottom(float height, float offset, float side_margin) {
+    return {{0, 1}, {1, 1}, {0.5f, 1}, {0, -offset}, {-2 * side_margin, height}};
   }
-  // A full-height band along the left or right side.
-  static RectSpec left(float width, float margin = 0.0f) {
-    return {{0, 0}, {0, 1}, {0, 0.5f}, {margin, 0}, {width, -2 * margin}};
+  // A full-height band along the left or right side (`offset` from that side, `end_margin` from
+  // the top and bottom).
+  static RectSpec left(float width, float margin = 0.0f) { return left(width, margin, margin); }
+  static RectSpec left(float width, float offset, float end_margin) {
+    return {{0, 0}, {0, 1}, {0, 0.5f}, {offset, 0}, {width, -2 * end_margin}};
   }
-  static RectSpec right(float width, float margin = 0.0f) {
-    return {{1, 0}, {1, 1}, {1, 0.5f}, {-margin, 0}, {width, -2 * margin}};
+  static RectSpec right(float width, float margin = 0.0f) { return right(width, margin, margin); }
+  static RectSpec right(float width, float offset, float end_margin) {
+    return {{1, 0}, {1, 1}, {1, 0.5f}, {-offset, 0}, {width, -2 * end_margin}};
   }
   // A fixed size centred in the parent, moved by (dx, dy).
   static RectSpec centered(float w, float h, float dx = 0.0f, float dy = 0.0f) {

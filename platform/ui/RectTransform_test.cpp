@@ -29,6 +29,8 @@ TEST(RectTransform, SpecsResolveInsideTheParent) {
       {"stretch with uneven margins", RectSpec::stretch({10, 20, 30, 40}), {110, 220, 360, 540}},
       {"top band", RectSpec::top(80, 16), {116, 216, 368, 80}},
       {"bottom band", RectSpec::bottom(80, 16), {116, 704, 368, 80}},
+      {"top band, own side margin", RectSpec::top(50, 150, 40), {140, 350, 320, 50}},
+      {"bottom band, own side margin", RectSpec::bottom(80, 100, 0), {100, 620, 400, 80}},
       {"left column", RectSpec::left(50, 5), {105, 205, 50, 590}},
       {"right column", RectSpec::right(50, 5), {445, 205, 50, 590}},
       {"centred, moved", RectSpec::centered(200, 100, 10, -20), {210, 430, 200, 100}},

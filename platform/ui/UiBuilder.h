@@ -21,6 +21,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/LayoutFlex.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/RectSpec.h"
@@ -91,6 +92,14 @@ LayoutGroup& hstack(Parent parent, std::string name, const RectSpec& rect,
                     float spacing = Theme::space_m, Margins padding = {});
 LayoutGroup& grid(Parent parent, std::string name, const RectSpec& rect, int columns,
                   Vec2 cell_size = Vec2{0.0f}, float spacing = Theme::space_m, Margins padding = {});
+
+// Lets an element of a stack take a share of the space its fixed siblings leave.
+template <class T>
+T& flex(T& element, float weight = 1.0f) {
+  GameObject& o = *Parent(element).object;
+  o.add_component<LayoutFlex>().weight = weight;
+  return element;
+}
 
 }  // namespace ui
 }  // namespace qb::platform
