@@ -214,4 +214,9 @@ LayoutGroup& grid(Parent parent, std::string name, const RectSpec& rect, int col
   return g;
 }
 
+bool click(const Scene& scene, std::string_view name) {
+  Button* b = find<Button>(scene, name);
+  return b && b->click();
+}
+
 }  // namespace qb::platform::ui

@@ -10,6 +10,7 @@
 //   ui::button(list, "PlayButton", RectSpec::sized(0, Theme::button_height), "Play", [&] { ... });
 #include <functional>
 #include <string>
+#include <string_view>
 
 // The elements come with the builder, so one include gives a scene builder everything.
 #include "platform/engine/GameObject.h"
@@ -93,6 +94,14 @@ LayoutGroup& hstack(Parent parent, std::string name, const RectSpec& rect,
 LayoutGroup& grid(Parent parent, std::string name, const RectSpec& rect, int columns,
                   Vec2 cell_size = Vec2{0.0f}, float spacing = Theme::space_m, Margins padding = {});
 
+// --- scripted play -----------------------------------------------------------------------------
+// The component T on the shown object named `name`, or nullptr.
+template <class T>
+T* find(const Scene& scene, std::string_view name);
+// Clicks the shown button named `name` as a tap would; false when there is none or it cannot be
+// clicked.
+bool click(const Scene& scene, std::string_view name);
+
 // Lets an element of a stack take a share of the space its fixed siblings leave.
 template <class T>
 T& flex(T& element, float weight = 1.0f) {
@@ -103,3 +112,11 @@ T& flex(T& element, float weight = 1.0f) {
 
 }  // namespace ui
 }  // namespace qb::platform
+
+#include "platform/engine/Scene.h"
+
+template <class T>
+T* qb::platform::ui::find(const Scene& scene, std::string_view name) {
+  GameObject* o = scene.find_active(name);
+  return o ? o->get_component<T>() : nullptr;
+}

@@ -58,6 +58,16 @@ TEST_F(Buttons, ATapClicksOnceAndClickWorksOnlyOnLiveInteractableButtons) {
   }
 }
 
+TEST_F(Buttons, ScriptedPlayFindsButtonsByName) {
+  EXPECT_TRUE(ui::click(*device.scene(), "B"));
+  EXPECT_EQ(b, 1);
+  EXPECT_FALSE(ui::click(*device.scene(), "Nope"));
+  find("B").set_active(false);
+  EXPECT_FALSE(ui::click(*device.scene(), "B"));
+  EXPECT_EQ(ui::find<Button>(*device.scene(), "B"), nullptr);
+  EXPECT_EQ(ui::find<Button>(*device.scene(), "A"), &get<Button>("A"));
+}
+
 TEST_F(Buttons, ClickNeedsTheReleaseOverTheButtonThePressBeganOn) {
   input.pointer_down(kOnA);
   frame();
