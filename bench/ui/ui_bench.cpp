@@ -26,15 +26,15 @@ struct BusyScreen {
   explicit BusyScreen(int tiles) {
     device.scenes().add(0, "hub", [tiles](Scene& s) {
       auto& root = ui::canvas(s, "Canvas");
-      ui::panel(root, "Background", RectSpec::fill(), Theme::background, 0);
-      ui::title(root, "Title", RectSpec::top(120, 40), "Quillbox");
-      auto& grid = ui::grid(root, "Tiles", RectSpec::stretch({40, 200, 40, 200}), 3, {0, 150});
+      ui::panel(root, "Background", Placement::fill(), Theme::background, 0);
+      ui::title(root, "Title", Placement::top(120, 40), "Quillbox");
+      auto& grid = ui::grid(root, "Tiles", Placement::stretch({40, 200, 40, 200}), 3, {0, 150});
       for (int i = 0; i < tiles; ++i) {
-        auto& tile = ui::button(grid, numbered("Tile", i), RectSpec::sized(10, 10), "Game",
+        auto& tile = ui::button(grid, numbered("Tile", i), Placement::sized(10, 10), "Game",
                                 {}, ButtonStyle::secondary());
-        ui::image(tile, "Icon", RectSpec::at(Anchor::Top, {64, 64}, {0, 12}), "star");
+        ui::image(tile, "Icon", Placement::at(Anchor::Top, {64, 64}, {0, 12}), "star");
       }
-      ui::button(root, "Play", RectSpec::bottom(Theme::button_height, 40), "Play");
+      ui::button(root, "Play", Placement::bottom(Theme::button_height, 40), "Play");
     });
     device.load_scene_now(0);
     device.run_frame(1.0f / 60.0f);

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/engine/Component.h"
-#include "platform/ui/RectSpec.h"
+#include "platform/ui/Placement.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Theme.h"
 

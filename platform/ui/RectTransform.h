@@ -2,7 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/ui/Rect.h"
-#include "platform/ui/RectSpec.h"
+#include "platform/ui/Placement.h"
 
 namespace qb::platform {
 
@@ -38,8 +38,8 @@ class RectTransform : public Component {
   void set_stretch(Margins margins = {});
   // A fixed `size` whose `pivot` is `pos` away from the parent's `anchor` point.
   void set_fixed(Vec2 anchor, Vec2 pivot_point, Vec2 pos, Vec2 size);
-  void apply(const RectSpec& spec);
-  RectSpec spec() const { return {anchor_min, anchor_max, pivot, anchored_position, size_delta}; }
+  void apply(const Placement& placement);
+  Placement placement() const { return {anchor_min, anchor_max, pivot, anchored_position, size_delta}; }
 
   // Sets the size while keeping the anchors (size_delta for the span the anchors give).
   void set_size(Vec2 size);
@@ -58,10 +58,10 @@ class RectTransform : public Component {
     return {outer.scale * inner.scale, outer.offset + outer.scale * inner.offset};
   }
   // The layout rect inside a given parent rect (walks top-down through a tree cheaply).
-  Rect rect_in(const Rect& parent) const { return resolve(spec(), parent); }
+  Rect rect_in(const Rect& parent) const { return resolve(placement(), parent); }
 
-  // The layout rect for a spec inside a parent rect (the maths of rect(), for tests and tools).
-  static Rect resolve(const RectSpec& spec, const Rect& parent);
+  // The layout rect for a placement inside a parent rect (the maths of rect(), for tests and tools).
+  static Rect resolve(const Placement& placement, const Rect& parent);
 };
 
 }  // namespace qb::platform
