@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/engine/Component.h"
+#include "platform/ui/UiPart.h"
 #include "platform/ui/Placement.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Theme.h"
@@ -12,8 +12,9 @@ enum class LayoutDirection { Vertical, Horizontal, Grid };
 // (game tiles). Children keep their own size on the main axis, except LayoutFlex ones, which share
 // the rest; the UiSystem lays groups out
 // before it hit-tests and again before drawing, so adding, hiding or resizing children just works.
-class LayoutGroup : public Component {
+class LayoutGroup : public UiPart {
  public:
+  UiPartKind ui_part() const override { return UiPartKind::Layout; }
   LayoutDirection direction = LayoutDirection::Vertical;
   Margins padding;
   float spacing = Theme::space_m;      // reference units between children (and grid rows)

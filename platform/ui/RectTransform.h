@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/engine/Component.h"
+#include "platform/ui/UiPart.h"
 #include "platform/engine/Math.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/Placement.h"
@@ -16,8 +16,10 @@ namespace qb::platform {
 // The object's Transform adds a visual offset on top: local_position x/y moves the element and
 // its children (reference units, y down) and local_scale x/y scales them about the pivot. Tweens
 // use this for slides and pops; screen_rect() includes it, rect() does not.
-class RectTransform : public Component {
+class RectTransform : public UiPart {
  public:
+  UiPartKind ui_part() const override { return UiPartKind::RectTransform; }
+
   Vec2 anchor_min{0.5f};
   Vec2 anchor_max{0.5f};
   Vec2 pivot{0.5f};

@@ -22,37 +22,52 @@
 namespace qb::platform {
 namespace {
 
-// Visits the live components of type T on `o` without building a list (walks run every frame).
-template <class T, class Fn>
-void each(const GameObject& o, Fn&& fn) {
+// What the UI walks need to know about an element, gathered in one pass over its components.
+struct Parts {
+  const RectTransform* rect = nullptr;
+  bool canvas = false;
+  bool blocks_raycasts = true;
+  float alpha = 1.0f;                   // product of its enabled CanvasGroups
+  bool raycast_target = false;          // an enabled Selectable, or a graphic that catches rays
+  Selectable* selectable = nullptr;     // the first enabled one
+};
+
+UiPart* as_part(const std::shared_ptr<Component>& c) {
+  return c->destroyed() ? nullptr : dynamic_cast<UiPart*>(c.get());
+}
+
+Parts classify(const GameObject& o) {
+  Parts p;
   for (const auto& c : o.components()) {
-    if (c->destroyed()) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) fn(*t);
+    UiPart* part = as_part(c);
+    if (!part) continue;
+    switch (part->ui_part()) {
+      case UiPartKind::RectTransform:
+        if (!p.rect) p.rect = static_cast<const RectTransform*>(part);
+        break;
+      case UiPartKind::Canvas:
+        p.canvas = true;
+        break;
+      case UiPartKind::CanvasGroup:
+        if (const auto* g = static_cast<const CanvasGroup*>(part); g->enabled()) {
+          p.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+          p.blocks_raycasts = p.blocks_raycasts && g->blocks_raycasts;
+        }
+        break;
+      case UiPartKind::Graphic:
+        if (part->enabled() && static_cast<const Graphic*>(part)->raycast_target) p.raycast_target = true;
+        break;
+      case UiPartKind::Selectable:
+        if (part->enabled()) {
+          p.raycast_target = true;
+          if (!p.selectable) p.selectable = static_cast<Selectable*>(part);
+        }
+        break;
+      case UiPartKind::Layout:
+        break;
+    }
   }
-}
-
-bool blocks_raycasts(const GameObject& o) {
-  bool blocks = true;
-  each<CanvasGroup>(o, [&](const CanvasGroup& g) { blocks = blocks && !(g.enabled() && !g.blocks_raycasts); });
-  return blocks;
-}
-
-float group_alpha(const GameObject& o) {
-  float a = 1.0f;
-  each<CanvasGroup>(o, [&](const CanvasGroup& g) {
-    if (g.enabled()) a *= std::clamp(g.alpha, 0.0f, 1.0f);
-  });
-  return a;
-}
-
-bool is_raycast_target(const GameObject& o) {
-  bool target = false;
-  each<Component>(o, [&](const Component& c) {
-    if (!c.enabled()) return;
-    if (dynamic_cast<const Selectable*>(&c)) target = true;
-    if (auto* g = dynamic_cast<const Graphic*>(&c); g && g->raycast_target) target = true;
-  });
-  return target;
+  return p;
 }
 
 // The layout rect and visual map an element passes to its children, resolved top-down so a walk
@@ -62,29 +77,26 @@ struct Space {
   RectTransform::VisualMap map;
 };
 
-// The element's own space (and its RectTransform, or nullptr, in which case it passes `parent` on).
-const RectTransform* resolve(const GameObject& o, const Space& parent, const Rect& screen, Space& own) {
-  const auto* rt = o.get_component<RectTransform>();
-  const bool canvas = o.get_component<Canvas>() != nullptr;
-  const Space& outer = canvas ? Space{screen, {}} : parent;
-  if (!rt) {
-    own = outer;
-    return nullptr;
-  }
-  own.layout = rt->rect_in(outer.layout);
-  own.map = RectTransform::compose(outer.map, rt->local_map(own.layout));
-  return rt;
+// The element's own space; without a RectTransform it passes `parent` on.
+Space resolve(const Parts& parts, const Space& parent, const Rect& screen) {
+  const Space outer = parts.canvas ? Space{screen, {}} : parent;
+  if (!parts.rect) return outer;
+  Space own;
+  own.layout = parts.rect->rect_in(outer.layout);
+  own.map = RectTransform::compose(outer.map, parts.rect->local_map(own.layout));
+  return own;
 }
 
 GameObject* topmost_at(GameObject& o, Vec2 p, const Space& parent, const Rect& screen) {
-  if (!o.active_self() || !blocks_raycasts(o)) return nullptr;
-  Space own;
-  const RectTransform* rt = resolve(o, parent, screen, own);
+  if (!o.active_self()) return nullptr;
+  const Parts parts = classify(o);
+  if (!parts.blocks_raycasts) return nullptr;
+  const Space own = resolve(parts, parent, screen);
   const auto& children = o.transform().children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     if (GameObject* hit = topmost_at((*it)->game_object(), p, own, screen)) return hit;
   }
-  if (!rt || !is_raycast_target(o)) return nullptr;
+  if (!parts.rect || !parts.raycast_target) return nullptr;
   return own.map.apply(own.layout).contains(p) ? &o : nullptr;
 }
 
@@ -130,11 +142,17 @@ UiSystem::UiSystem(Device& device) : device_(&device), input_(device.subsystem<I
 
 UiSystem::~UiSystem() = default;
 
+void UiSystem::add_canvas(Canvas& canvas) { canvases_.push_back(canvas.ref<Canvas>()); }
+
+void UiSystem::remove_canvas(const Canvas& canvas) {
+  std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
+}
+
 std::vector<Canvas*> UiSystem::canvases() const {
   std::vector<Canvas*> out;
-  if (!device_->scene()) return out;
-  for (Canvas* c : device_->scene()->find_components<Canvas>()) {
-    if (!c->enabled()) continue;
+  for (const Ref<Canvas>& ref : canvases_) {
+    Canvas* c = ref.get();
+    if (!c || !c->is_active_and_enabled()) continue;
     const Transform* parent = c->transform().parent();
     if (parent && parent->game_object().get_component_in_parent<Canvas>()) continue;  // nested
     out.push_back(c);
@@ -157,10 +175,9 @@ GameObject* UiSystem::hit_test(Vec2 screen) const {
 Selectable* UiSystem::selectable_at(Vec2 screen) const {
   for (GameObject* o = hit_test(screen); o;
        o = o->transform().parent() ? &o->transform().parent()->game_object() : nullptr) {
-    for (Selectable* s : o->get_components<Selectable>()) {
-      if (s->enabled()) return s;
-    }
-    if (o->get_component<Canvas>()) break;
+    const Parts parts = classify(*o);
+    if (parts.selectable) return parts.selectable;
+    if (parts.canvas) break;
   }
   return nullptr;
 }
@@ -174,32 +191,28 @@ void UiSystem::for_each_draw_item(const std::function<void(const UiDrawItem&)>& 
     void visit(const GameObject& o, const Space& parent, float alpha,
                const RectTransform::VisualMap& extra) const {
       if (!o.active_self()) return;
-      alpha *= group_alpha(o);
-      Space own;
-      const RectTransform* rt = resolve(o, parent, screen, own);
-      const Button* button = o.get_component<Button>();
-      if (button && !button->enabled()) button = nullptr;
-      const Toggle* toggle = o.get_component<Toggle>();
-      if (toggle && !toggle->enabled()) toggle = nullptr;
+      const Parts parts = classify(o);
+      alpha *= parts.alpha;
+      const Space own = resolve(parts, parent, screen);
+      const Selectable* sel = parts.selectable;
       RectTransform::VisualMap map = extra;
       float child_alpha = alpha;
-      if (rt) {
+      if (parts.rect) {
         const Rect drawn = own.map.apply(own.layout);
-        if (button && button->pressed()) map = scaled_about(extra, drawn.center(), button->style.pressed_scale);
-        if (button && button->visual_state() == VisualState::Disabled) {
-          child_alpha *= button->style.disabled_content_alpha;
+        if (sel) {
+          if (const float s = sel->draw_scale(); s != 1.0f) map = scaled_about(extra, drawn.center(), s);
+          child_alpha *= sel->content_alpha();
         }
         const Rect r = map.apply(drawn);
-        each<Graphic>(o, [&](const Graphic& g) {
-          if (!g.enabled()) return;
-          Color c = g.color;
-          if (g.kind() == GraphicKind::Panel) {
-            if (button) c = button->current_color();
-            if (toggle) c = toggle->current_color();
-          }
-          c.a *= alpha;
-          fn(UiDrawItem{&g, rt, r, c, sort_order});
-        });
+        for (const auto& c : o.components()) {
+          const UiPart* part = as_part(c);
+          if (!part || part->ui_part() != UiPartKind::Graphic || !part->enabled()) continue;
+          const auto& g = static_cast<const Graphic&>(*part);
+          Color color = g.color;
+          if (sel && g.kind() == GraphicKind::Panel) color = sel->fill_color(color);
+          color.a *= alpha;
+          fn(UiDrawItem{&g, parts.rect, r, color, sort_order});
+        }
       }
       for (const Transform* child : o.transform().children()) {
         visit(child->game_object(), own, child_alpha, map);
@@ -303,6 +316,8 @@ void UiSystem::on_scene_unloading(Device&, Scene&) {
   pressed_.reset();
   focused_.reset();
 }
+
+void UiSystem::on_scene_unloaded(Device&) { canvases_.clear(); }
 
 void UiSystem::on_scene_loaded(Device&, Scene&) { update_layouts(); }
 
