@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "relay/protocol/Codec.h"
@@ -25,6 +26,7 @@ struct LoadWorker::Client {
   bool ready = false;
   std::int32_t next_seq = 0;
   std::int32_t expected_seq = 0;
+  std::int32_t received = 0;
   long long next_send_ns = 0;
 };
 
@@ -72,12 +74,19 @@ bool LoadWorker::start() {
     return false;
   }
   address.port = plan_.port;
+  address_ = address;
   clients_.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    Client& c = clients_[i];
-    c.room = first_room_ + static_cast<int>(i / 2);
-    c.creator = i % 2 == 0;
-    c.peer = enet_host_connect(host_, &address, kChannelCount, 0);
+    clients_[i].room = first_room_ + static_cast<int>(i / 2);
+    clients_[i].creator = i % 2 == 0;
+  }
+  return true;
+}
+
+bool LoadWorker::connect_some(std::size_t count) {
+  for (; count > 0 && next_connect_ < clients_.size(); --count) {
+    Client& c = clients_[next_connect_++];
+    c.peer = enet_host_connect(host_, &address_, kChannelCount, 0);
     if (!c.peer) {
       error_ = "ENet refused a connection slot";
       return false;
@@ -160,6 +169,7 @@ void LoadWorker::handle_receive(Client& client, const std::uint8_t* data, std::s
     return;
   }
   ++result_.received;
+  ++client.received;
   result_.latencies_us.push_back(static_cast<float>(static_cast<double>(now - sent_ns) / 1000.0));
   if (seq < client.expected_seq) {
     ++result_.out_of_order;
@@ -217,8 +227,13 @@ void LoadWorker::run() {
     return;
   }
   result_.latencies_us.reserve(static_cast<std::size_t>(plan_.rate * plan_.seconds) * clients_.size() + 16);
-  // Setup: until the main thread says go.
-  while (!clock_.go && !clock_.abort) service(2);
+  // Setup until the main thread says go. Connections are opened a few at a time: a burst of
+  // thousands of handshakes would overflow the relay's socket buffer, and the synchronised retries
+  // would overflow it again.
+  while (!clock_.go && !clock_.abort) {
+    if (!connect_some(4)) clock_.abort = true;
+    service(1);
+  }
   if (clock_.abort) return;
 
   const long long start = clock_.send_start_ns.load();
@@ -243,6 +258,16 @@ void LoadWorker::run() {
     }
     if (sent) enet_host_flush(host_);
     service(1);
+  }
+  // A few examples of incomplete deliveries help tell a stall from a late start.
+  int reported = 0;
+  for (std::size_t i = 0; i < clients_.size() && reported < 3; ++i) {
+    const Client& c = clients_[i];
+    const Client& partner = clients_[i ^ 1u];
+    if (partner.received != c.next_seq) {
+      std::fprintf(stderr, "room %d: a client sent %d RPCs, its partner got %d\n", c.room, c.next_seq, partner.received);
+      ++reported;
+    }
   }
   for (Client& c : clients_) {
     if (c.peer) enet_peer_disconnect_now(c.peer, 0);

@@ -1,11 +1,10 @@
 #pragma once
+#include <enet/enet.h>
+
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-typedef struct _ENetHost ENetHost;
-typedef struct _ENetPeer ENetPeer;
 
 namespace qb::relay {
 
@@ -55,6 +54,7 @@ class LoadWorker {
   struct Client;
 
   bool start();
+  bool connect_some(std::size_t count);
   void handle_receive(Client& client, const std::uint8_t* data, std::size_t size, long long now);
   void on_ready(Client& client);
   void send_rpc(Client& client, long long now);
@@ -66,6 +66,8 @@ class LoadWorker {
   int first_room_;
   int rooms_;
   ENetHost* host_ = nullptr;
+  ENetAddress address_{};
+  std::size_t next_connect_ = 0;
   std::vector<Client> clients_;
   LoadResult result_;
   std::string error_;

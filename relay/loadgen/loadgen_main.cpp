@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
   line["p50_ms"] = round3(percentile_ms(total.latencies_us, 0.50));
   line["p99_ms"] = round3(percentile_ms(total.latencies_us, 0.99));
   line["max_ms"] = round3(total.latencies_us.empty() ? 0.0 : total.latencies_us.back() / 1000.0);
+  if (total.unexpected > 0) line["unexpected"] = total.unexpected;
   if (cpu_start && cpu_end) {
     line["relay_cpu_percent"] = round3((cpu_end->cpu_seconds - cpu_start->cpu_seconds) / plan.seconds * 100.0);
     line["relay_rss_mib"] = round3(std::max(rss_max, cpu_end->rss_mib));
