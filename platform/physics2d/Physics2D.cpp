@@ -20,7 +20,7 @@ namespace {
 // pops in, a ball shrunk away).
 constexpr float kMinExtent = 1.0e-4f;
 
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+[[maybe_unused]] bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // The rotation about +Z of a world rotation, radians.
 float z_angle(Quat q) {

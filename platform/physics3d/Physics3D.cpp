@@ -21,7 +21,7 @@ namespace {
 constexpr float kMinExtent = 1.0e-4f;
 constexpr Quat kIdentity{1.0f, 0.0f, 0.0f, 0.0f};
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+[[maybe_unused]] bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The world's damping keeps (1 - d)^dt of the velocity each step; drag keeps 1 / (1 + drag * dt).
 float damping_of(float drag) {
