@@ -255,6 +255,24 @@ TEST_F(Physics2DTest, ChangingSizesAtRunTimeChangesContactsWithoutEchoes) {
   EXPECT_EQ(recorder("zone").calls.size(), 4u);
 }
 
+TEST_F(Physics2DTest, TogglingIsTriggerWhileTouchingSwitchesTheKindOfContact) {
+  load([](Scene& s) {
+    floor(s);
+    ball(s, "ball", {0.0f, 0.5f});
+  });
+  run(0.2f);
+  Recorder& r = recorder("ball");
+  ASSERT_EQ(r.calls, (std::vector<std::string>{"collision_enter:floor"}));
+  auto* collider = object("ball").get_component<CircleCollider2D>();
+  collider->is_trigger = true;
+  device.run_frame(0.02f);
+  collider->is_trigger = false;
+  device.run_frame(0.02f);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"collision_enter:floor", "collision_exit:floor", "trigger_enter:floor",
+                                               "trigger_exit:floor", "collision_enter:floor"}));
+  EXPECT_EQ(recorder("floor").calls.size(), 5u);
+}
+
 TEST_F(Physics2DTest, DisablingOrHidingRemovesWithoutExitAndReturningEntersAgain) {
   load([](Scene& s) {
     GameObject& zone = s.create_object("zone");
