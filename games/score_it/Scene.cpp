@@ -136,14 +136,14 @@ void build_court(Scene& scene, TheBall& shooter) {
 }
 
 void build_hud(GameObject& screen, MainMenuScoreit& menu, ScoreitGameManager& game) {
-  auto& bar = ui::hstack(screen, "HudBar", RectSpec::top(kHudHeight, Theme::screen_margin), Theme::space_s);
+  auto& bar = ui::hstack(screen, "HudBar", Placement::top(kHudHeight, Theme::screen_margin), Theme::space_s);
   auto name_card = [&](const char* obj, const char* name_text, const char* score_text, Color color,
                        PanelRef& obj_field, TextRef& name_field, TextRef& score_field) {
-    Panel& card = ui::card(bar, obj, RectSpec::sized(kNameCardWidth, kHudHeight), Theme::surface);
+    Panel& card = ui::card(bar, obj, Placement::sized(kNameCardWidth, kHudHeight), Theme::surface);
     card.border_color = color;
     card.border_width = Theme::border_width;
-    Text& n = ui::fitted_text(card, name_text, RectSpec::top(54, Theme::space_s), "", Theme::font_body, color);
-    Text& s = ui::text(card, score_text, RectSpec::bottom(76, Theme::space_s), "0", Theme::font_title);
+    Text& n = ui::fitted_text(card, name_text, Placement::top(54, Theme::space_s), "", Theme::font_body, color);
+    Text& s = ui::text(card, score_text, Placement::bottom(76, Theme::space_s), "0", Theme::font_title);
     s.bold = true;
     obj_field = card.game_object().ref();
     name_field = n.ref<Text>();
@@ -152,10 +152,10 @@ void build_hud(GameObject& screen, MainMenuScoreit& menu, ScoreitGameManager& ga
   name_card("Player_1NameOBJ", "Player_1_NameText", "Player_1_TimeText", Theme::player_one, menu.Player_1NameOBJ,
             menu.Player_1_NameText, menu.Player_1_TimeText);
   {
-    Panel& card = ui::card(bar, "GameTimeCard", RectSpec::sized(kTimerCardWidth, kHudHeight), Theme::surface_alt);
-    ui::text(card, "GameTimeLabel", RectSpec::top(40, Theme::space_s), "TIME", Theme::font_caption,
+    Panel& card = ui::card(bar, "GameTimeCard", Placement::sized(kTimerCardWidth, kHudHeight), Theme::surface_alt);
+    ui::text(card, "GameTimeLabel", Placement::top(40, Theme::space_s), "TIME", Theme::font_caption,
              Theme::text_muted);
-    Text& t = ui::text(card, "GameTime", RectSpec::bottom(80, Theme::space_s),
+    Text& t = ui::text(card, "GameTime", Placement::bottom(80, Theme::space_s),
                        std::to_string(ScoreitGameManager::kMatchSeconds), Theme::font_title, Theme::accent);
     t.bold = true;
     menu.GameTime = t.ref<Text>();
@@ -163,10 +163,10 @@ void build_hud(GameObject& screen, MainMenuScoreit& menu, ScoreitGameManager& ga
   name_card("Player_2NameOBJ", "Player_2_NameText", "Player_2_TimeText", Theme::player_two, menu.Player_2NameOBJ,
             menu.Player_2_NameText, menu.Player_2_TimeText);
 
-  ui::text(screen, "ShootHint", RectSpec::at(Anchor::Bottom, {440, 40}, {0, -150}),
+  ui::text(screen, "ShootHint", Placement::at(Anchor::Bottom, {440, 40}, {0, -150}),
            "Tap the ball, then flick it up!", Theme::font_caption, Theme::text_muted);
   ui::button(screen, "MatchMenuButton",
-             RectSpec::at(Anchor::BottomLeft, {200, Theme::button_height_small}, {Theme::screen_margin, -40}),
+             Placement::at(Anchor::BottomLeft, {200, Theme::button_height_small}, {Theme::screen_margin, -40}),
              "Menu", [g = game.ref<ScoreitGameManager>()] {
                if (g) g->MainMenu();
              },
