@@ -44,6 +44,9 @@ constexpr float kApexHeight = 8.6f;     // world units above the spawn line
 constexpr float kShotForce = 10.0f;     // the shooting control's `force`
 // Speed at launch for that apex, v = sqrt(2 g h), and the mass that one step of the shot force gives it.
 constexpr float kLaunchSpeed = 18.37f;  // sqrt(2 * 9.81 * 2 * 8.6)
+static_assert(kLaunchSpeed * kLaunchSpeed > 0.999f * 2.0f * 9.81f * kBallGravityScale * kApexHeight &&
+                  kLaunchSpeed * kLaunchSpeed < 1.001f * 2.0f * 9.81f * kBallGravityScale * kApexHeight,
+              "the launch speed must match the apex height");
 constexpr float kBallMass = kShotForce * Time::kFixedDeltaTime / kLaunchSpeed;  // kg
 constexpr float kBallRadius = 0.65f;    // while the picture is at full scale
 constexpr float kBallShrunkScale = 0.4f;  // `scaleTo`: the ball far away at the basket

@@ -170,6 +170,7 @@ TEST_F(Matches, OnlineEachBasketCountsForItsShooterOnBothDevices) {
   online_match();
   hold_basket(0, {1.0f, 1.8f});  // the master's ball comes down on its rim
   hold_basket(1, {0.0f, 1.8f});  // the friend's drops clean
+  ASSERT_TRUE(active(dev(0), "CountDownTimerObject")) << "shots go through the countdown's dimming";
   shoot(0, 90);
   shoot(1, 90);
   h.run_for(2.5);
