@@ -3,6 +3,7 @@
 #include "platform/render/ProceduralShapes.h"
 
 #include <SDL2/SDL.h>
+#include <spdlog/logger.h>
 
 #include <glm/geometric.hpp>
 
@@ -33,8 +34,8 @@ std::size_t Painter2D::ShapeKeyHash::operator()(const ShapeKey& k) const {
   return h;
 }
 
-Painter2D::Painter2D(SDL_Renderer* renderer, std::size_t shape_cache_entries)
-    : renderer_(renderer), shapes_(shape_cache_entries) {}
+Painter2D::Painter2D(SDL_Renderer* renderer, std::size_t shape_cache_entries, spdlog::logger& log)
+    : renderer_(renderer), log_(log), shapes_(shape_cache_entries) {}
 
 Painter2D::~Painter2D() = default;
 
@@ -54,7 +55,12 @@ const Texture& Painter2D::shape(const ShapeKey& key) {
                                           static_cast<float>(key.thickness), rgb);
       break;
   }
-  return shapes_.insert(key, Texture::from_image(renderer_, image));
+  std::string error;
+  Texture texture = Texture::from_image(renderer_, image, &error);
+  if (!texture) {
+    log_.error("render: shape {}x{}: {}", key.width, key.height, error);
+  }
+  return shapes_.insert(key, std::move(texture));
 }
 
 void Painter2D::set_fill(Rgba8 color) {

@@ -16,6 +16,10 @@
 struct SDL_Renderer;
 struct SDL_Vertex;
 
+namespace spdlog {
+class logger;
+}
+
 namespace qb::platform {
 
 // A 2D vertex with its own colour, in reference units.
@@ -41,7 +45,7 @@ struct TextureDraw {
 // polygons keep sub-unit positions and get a one-unit alpha fringe along their edges.
 class Painter2D {
  public:
-  Painter2D(SDL_Renderer* renderer, std::size_t shape_cache_entries);
+  Painter2D(SDL_Renderer* renderer, std::size_t shape_cache_entries, spdlog::logger& log);
   ~Painter2D();
   Painter2D(const Painter2D&) = delete;
   Painter2D& operator=(const Painter2D&) = delete;
@@ -87,6 +91,7 @@ class Painter2D {
   void draw_geometry(bool opaque);
 
   SDL_Renderer* renderer_;
+  spdlog::logger& log_;
   LruCache<ShapeKey, Texture, ShapeKeyHash, std::equal_to<ShapeKey>> shapes_;
   std::vector<SDL_Vertex> vertices_;  // scratch, reused between calls
   std::vector<int> indices_;          // scratch, reused between calls

@@ -61,8 +61,9 @@ TextRenderer::FontHandle::~FontHandle() {
   }
 }
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer, std::size_t cache_entries)
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::size_t cache_entries, spdlog::logger& log)
     : renderer_(renderer),
+      log_(log),
       fonts_(kFontCacheEntries),
       blocks_(std::max<std::size_t>(cache_entries, 1)),
       measures_(std::max<std::size_t>(cache_entries, 1)),
@@ -78,8 +79,9 @@ TextRenderer::~TextRenderer() {
 }
 
 std::unique_ptr<TextRenderer> TextRenderer::create(SDL_Renderer* renderer, const FontFiles& files,
-                                                   std::size_t cache_entries, std::string& error) {
-  std::unique_ptr<TextRenderer> text(new TextRenderer(renderer, cache_entries));
+                                                   std::size_t cache_entries, spdlog::logger& log,
+                                                   std::string& error) {
+  std::unique_ptr<TextRenderer> text(new TextRenderer(renderer, cache_entries, log));
   if (TTF_Init() != 0) {
     error = std::string("SDL_ttf cannot start: ") + TTF_GetError();
     return nullptr;
@@ -111,7 +113,7 @@ TTF_Font* TextRenderer::font(int size, FontWeight weight) {
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
   TTF_Font* f = rw != nullptr ? TTF_OpenFontRW(rw, 1, size) : nullptr;
   if (f == nullptr) {
-    spdlog::error("render: cannot open font at size {}: {}", size, TTF_GetError());
+    log_.error("render: cannot open font at size {}: {}", size, TTF_GetError());
     return nullptr;
   }
   return fonts_.insert(key, FontHandle(f)).font;
@@ -248,7 +250,7 @@ TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weig
         SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
         result = std::make_shared<const Texture>(tex, widest, height);
       } else {
-        spdlog::error("render: cannot create a text texture: {}", SDL_GetError());
+        log_.error("render: cannot create a text texture: {}", SDL_GetError());
       }
       SDL_FreeSurface(block);
     }

@@ -19,6 +19,10 @@
 struct SDL_Renderer;
 typedef struct _TTF_Font TTF_Font;
 
+namespace spdlog {
+class logger;
+}
+
 namespace qb::platform {
 
 enum class FontWeight : std::uint8_t { Regular, Bold };
@@ -44,7 +48,8 @@ class TextRenderer {
  public:
   // Null with `error` set when a font file cannot be read or SDL_ttf cannot start.
   static std::unique_ptr<TextRenderer> create(SDL_Renderer* renderer, const FontFiles& fonts,
-                                              std::size_t cache_entries, std::string& error);
+                                              std::size_t cache_entries, spdlog::logger& log,
+                                              std::string& error);
   ~TextRenderer();
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
@@ -113,11 +118,12 @@ class TextRenderer {
     ~FontHandle();
   };
 
-  TextRenderer(SDL_Renderer* renderer, std::size_t cache_entries);
+  TextRenderer(SDL_Renderer* renderer, std::size_t cache_entries, spdlog::logger& log);
   TTF_Font* font(int size, FontWeight weight);
   int text_width(TTF_Font* font, std::string_view text);
 
   SDL_Renderer* renderer_;
+  spdlog::logger& log_;
   bool ttf_initialised_ = false;
   std::vector<unsigned char> font_data_[2];  // file bytes per weight; fonts read from memory
   LruCache<FontKey, FontHandle, FontKeyHash, std::equal_to<FontKey>> fonts_;

@@ -3,7 +3,6 @@
 #include "platform/render/RgbaImage.h"
 
 #include <SDL2/SDL.h>
-#include <spdlog/spdlog.h>
 
 #include <vector>
 
@@ -14,7 +13,7 @@ Texture::Texture(SDL_Texture* texture, int width, int height)
 
 void Texture::Deleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 
-Texture Texture::from_image(SDL_Renderer* renderer, const RgbaImage& image) {
+Texture Texture::from_image(SDL_Renderer* renderer, const RgbaImage& image, std::string* error) {
   if (image.width() <= 0 || image.height() <= 0) {
     return {};
   }
@@ -22,7 +21,10 @@ Texture Texture::from_image(SDL_Renderer* renderer, const RgbaImage& image) {
   SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                            image.width(), image.height());
   if (texture == nullptr) {
-    spdlog::error("render: cannot create a {}x{} texture: {}", image.width(), image.height(), SDL_GetError());
+    if (error != nullptr) {
+      *error = "cannot create a " + std::to_string(image.width()) + "x" + std::to_string(image.height()) +
+               " texture: " + SDL_GetError();
+    }
     return {};
   }
   std::vector<std::uint32_t> argb(static_cast<std::size_t>(image.width()) *

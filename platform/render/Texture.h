@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 struct SDL_Texture;
 struct SDL_Renderer;
@@ -18,9 +19,9 @@ class Texture {
   // Takes ownership of `texture` (may be null for an empty texture).
   Texture(SDL_Texture* texture, int width, int height);
 
-  // An ARGB8888 static texture with alpha blending holding the image's pixels; empty (and
-  // logged) when the renderer refuses it.
-  static Texture from_image(SDL_Renderer* renderer, const RgbaImage& image);
+  // An ARGB8888 static texture with alpha blending holding the image's pixels; empty, with
+  // `error` filled when given, when the renderer refuses it.
+  static Texture from_image(SDL_Renderer* renderer, const RgbaImage& image, std::string* error = nullptr);
 
   SDL_Texture* sdl() const { return texture_.get(); }
   int width() const { return width_; }

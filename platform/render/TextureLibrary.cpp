@@ -25,7 +25,8 @@ int side(int v) { return std::clamp(v, 0, kMaxShapeSide); }
 
 }  // namespace
 
-TextureLibrary::TextureLibrary(SDL_Renderer* renderer) : renderer_(renderer) {}
+TextureLibrary::TextureLibrary(SDL_Renderer* renderer, spdlog::logger& log)
+    : renderer_(renderer), log_(log) {}
 
 TextureLibrary::~TextureLibrary() = default;
 
@@ -35,7 +36,11 @@ TexturePtr TextureLibrary::find(std::string_view key) const {
 }
 
 TexturePtr TextureLibrary::make(const RgbaImage& image) const {
-  Texture texture = Texture::from_image(renderer_, image);
+  std::string error;
+  Texture texture = Texture::from_image(renderer_, image, &error);
+  if (!texture) {
+    log_.error("render: {}", error);
+  }
   return texture ? std::make_shared<const Texture>(std::move(texture)) : nullptr;
 }
 
@@ -69,7 +74,7 @@ TexturePtr TextureLibrary::load_image(const std::string& path, std::string* erro
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (loaded == nullptr) {
     const std::string message = "cannot load image '" + path + "': " + IMG_GetError();
-    spdlog::warn("render: {}", message);
+    log_.warn("render: {}", message);
     if (error != nullptr) {
       *error = message;
     }
