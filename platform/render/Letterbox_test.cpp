@@ -1,7 +1,7 @@
 #include "platform/render/Letterbox.h"
 
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 namespace qb::platform {
 namespace {

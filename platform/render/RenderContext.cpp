@@ -7,7 +7,6 @@
 #include "platform/render/TextureLibrary.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -336,21 +335,15 @@ Rgba8 RenderContext::read_pixel(int x, int y) {
 }
 
 bool RenderContext::save_png(const std::string& path, std::string* error) {
-  RgbaImage image = read_pixels();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.data(), image.width(), image.height(), 32,
-                                                            image.width() * 4, SDL_PIXELFORMAT_RGBA32);
-  bool ok = surface != nullptr && IMG_SavePNG(surface, path.c_str()) == 0;
-  if (!ok) {
-    const std::string message = "cannot write PNG '" + path + "': " + SDL_GetError();
-    log_->error("render: {}", message);
-    if (error != nullptr) {
-      *error = message;
-    }
+  std::string message;
+  if (read_pixels().save_png(path, &message)) {
+    return true;
   }
-  if (surface != nullptr) {
-    SDL_FreeSurface(surface);
+  log_->error("render: {}", message);
+  if (error != nullptr) {
+    *error = message;
   }
-  return ok;
+  return false;
 }
 
 }  // namespace qb::platform

@@ -1,5 +1,8 @@
 #include "platform/render/RgbaImage.h"
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
 #include <cassert>
 
 namespace qb::platform {
@@ -62,6 +65,20 @@ void RgbaImage::fill(const std::function<Rgba8(int x, int y)>& fn) {
       set(x, y, fn(x, y));
     }
   }
+}
+
+bool RgbaImage::save_png(const std::string& path, std::string* error) const {
+  // SDL only reads the pixels here, through a surface that borrows them.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels_.data()), width_,
+                                                            height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
+  const bool ok = surface != nullptr && IMG_SavePNG(surface, path.c_str()) == 0;
+  if (!ok && error != nullptr) {
+    *error = "cannot write PNG '" + path + "': " + SDL_GetError();
+  }
+  if (surface != nullptr) {
+    SDL_FreeSurface(surface);
+  }
+  return ok;
 }
 
 }  // namespace qb::platform

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace qb::platform {
@@ -27,6 +28,9 @@ class RgbaImage {
   void blend(int x, int y, Rgba8 c);
   // Calls fn(x, y) for every texel (texel centre at x + 0.5, y + 0.5) and stores the result.
   void fill(const std::function<Rgba8(int x, int y)>& fn);
+
+  // Writes the image as a PNG file; false (and `error` filled when given) on failure.
+  bool save_png(const std::string& path, std::string* error = nullptr) const;
 
  private:
   int width_ = 0;
