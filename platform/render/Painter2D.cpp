@@ -209,8 +209,8 @@ void Painter2D::fill_convex_polygon(std::span<const glm::vec2> input, Rgba8 colo
     return;
   }
   // Drop repeated points so every edge has a direction.
-  std::vector<glm::vec2> pts;
-  pts.reserve(input.size());
+  std::vector<glm::vec2>& pts = polygon_;
+  pts.clear();
   for (const glm::vec2& p : input) {
     if (pts.empty() || glm::distance(pts.back(), p) > 1e-4f) {
       pts.push_back(p);
@@ -233,7 +233,8 @@ void Painter2D::fill_convex_polygon(std::span<const glm::vec2> input, Rgba8 colo
     return;
   }
   const float outward = area2 > 0.0f ? 1.0f : -1.0f;
-  std::vector<glm::vec2> normals(n);
+  std::vector<glm::vec2>& normals = normals_;
+  normals.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const glm::vec2 d = glm::normalize(pts[(i + 1) % n] - pts[i]);
     normals[i] = outward * glm::vec2(d.y, -d.x);

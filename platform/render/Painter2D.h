@@ -97,6 +97,8 @@ class Painter2D {
   std::vector<int> indices_;          // scratch, reused between calls
   std::vector<SDL_Vertex> fringe_vertices_;
   std::vector<int> fringe_indices_;
+  std::vector<glm::vec2> polygon_;  // scratch: the cleaned-up outline
+  std::vector<glm::vec2> normals_;  // scratch: its outward edge normals
 };
 
 }  // namespace qb::platform

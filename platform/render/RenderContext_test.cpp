@@ -8,6 +8,7 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace qb::platform {
@@ -112,6 +113,26 @@ TEST(RenderContextWindow, DrawsTheSameFrameAsHeadlessAndMapsPointerThroughTheLet
   EXPECT_TRUE(near_color(ctx->read_pixel(1279, 719), kGreen, 0));
   ctx->end_frame();
   EXPECT_GT(ctx->window_size().x, ctx->window_size().y);
+}
+
+TEST(RenderContextWindow, WithoutADisplayAWindowIsAClearErrorAndHeadlessStillWorks) {
+  const char* previous = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = previous != nullptr ? previous : "";
+  setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+  std::string error;
+  RenderContextParams params;
+  params.windowed = true;
+  EXPECT_EQ(RenderContext::create(params, error), nullptr);
+  EXPECT_NE(error.find("no display available"), std::string::npos) << error;
+  params.windowed = false;
+  error.clear();
+  auto headless = RenderContext::create(params, error);
+  EXPECT_NE(headless, nullptr) << error;
+  if (previous != nullptr) {
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_VIDEODRIVER");
+  }
 }
 
 }  // namespace

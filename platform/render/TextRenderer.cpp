@@ -29,6 +29,11 @@ bool read_file(const std::string& path, std::vector<unsigned char>& out) {
   return !out.empty();
 }
 
+// Line spacing travels in cache keys as a whole percentage.
+int spacing_percent(float spacing) {
+  return static_cast<int>(std::lround(std::clamp(spacing, 0.5f, 4.0f) * 100.0f));
+}
+
 float aligned(float start, float room, float used, int mode) {
   // mode: 0 = start, 1 = centre, 2 = end.
   return start + (room - used) * 0.5f * static_cast<float>(mode);
@@ -134,12 +139,18 @@ int TextRenderer::line_height(int size, FontWeight weight) {
   return f != nullptr ? TTF_FontLineSkip(f) : size;
 }
 
-glm::vec2 TextRenderer::measure(std::string_view text, int size, FontWeight weight, float wrap_width) {
+int TextRenderer::line_skip(TTF_Font* f, int spacing_percent) {
+  return std::max((TTF_FontLineSkip(f) * spacing_percent + 50) / 100, 1);
+}
+
+glm::vec2 TextRenderer::measure(std::string_view text, int size, FontWeight weight, float wrap_width,
+                                float line_spacing) {
   if (text.empty()) {
     return {0.0f, 0.0f};
   }
   const int wrap = std::max(static_cast<int>(std::floor(wrap_width)), 0);
-  const TextKeyView view{text, {size, wrap, static_cast<std::int32_t>(weight), 0}};
+  const int spacing = spacing_percent(line_spacing);
+  const TextKeyView view{text, {size, wrap, static_cast<std::int32_t>(weight), spacing}};
   if (glm::vec2* hit = measures_.find(view)) {
     return *hit;
   }
@@ -152,7 +163,7 @@ glm::vec2 TextRenderer::measure(std::string_view text, int size, FontWeight weig
   for (const TextLayoutLine& line : lines) {
     widest = std::max(widest, line.width);
   }
-  const int height = static_cast<int>(lines.size() - 1) * TTF_FontLineSkip(f) + TTF_FontHeight(f);
+  const int height = static_cast<int>(lines.size() - 1) * line_skip(f, spacing) + TTF_FontHeight(f);
   const glm::vec2 result{static_cast<float>(widest), static_cast<float>(height)};
   measures_.insert(TextKey{std::string(text), view.params}, result);
   return result;
@@ -167,13 +178,15 @@ int TextRenderer::fitted_size(std::string_view text, const RectF& box, const Tex
   const int box_w = static_cast<int>(std::floor(box.w));
   const int box_h = static_cast<int>(std::floor(box.h));
   const TextKeyView view{text,
-                         {max_size | (static_cast<int>(style.weight) << 16) | (style.wrap ? 1 << 20 : 0),
+                         {max_size | (static_cast<int>(style.weight) << 16) | (style.wrap ? 1 << 20 : 0) |
+                              (spacing_percent(style.line_spacing) << 21),
                           min_size, box_w, box_h}};
   if (int* hit = fits_.find(view)) {
     return *hit;
   }
   auto fits = [&](int s) {
-    const glm::vec2 m = measure(text, s, style.weight, style.wrap ? static_cast<float>(box_w) : 0.0f);
+    const glm::vec2 m =
+        measure(text, s, style.weight, style.wrap ? static_cast<float>(box_w) : 0.0f, style.line_spacing);
     return m.x <= static_cast<float>(box_w) && m.y <= static_cast<float>(box_h);
   };
   // The largest fitting size; the minimum when even that overflows.
@@ -196,15 +209,16 @@ int TextRenderer::fitted_size(std::string_view text, const RectF& box, const Tex
 }
 
 TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weight, Rgba8 color,
-                                float wrap_width, TextHAlign align) {
+                                float wrap_width, TextHAlign align, float line_spacing) {
   if (text.empty()) {
     return nullptr;
   }
   size = std::clamp(size, kMinSize, kMaxSize);
   const int wrap = std::max(static_cast<int>(std::floor(wrap_width)), 0);
-  const TextKeyView view{text,
-                         {size, wrap, static_cast<std::int32_t>(rgb_of(color)),
-                          (static_cast<int>(weight) << 8) | static_cast<int>(align)}};
+  const TextKeyView view{
+      text,
+      {size, wrap, static_cast<std::int32_t>(rgb_of(color)),
+       (static_cast<int>(weight) << 8) | static_cast<int>(align) | (spacing_percent(line_spacing) << 16)}};
   if (TexturePtr* hit = blocks_.find(view)) {
     return *hit;
   }
@@ -217,7 +231,7 @@ TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weig
   for (const TextLayoutLine& line : lines) {
     widest = std::max(widest, line.width);
   }
-  const int skip = TTF_FontLineSkip(f);
+  const int skip = line_skip(f, spacing_percent(line_spacing));
   const int height = static_cast<int>(lines.size() - 1) * skip + TTF_FontHeight(f);
   TexturePtr result;
   if (widest > 0 && height > 0) {
@@ -231,7 +245,8 @@ TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weig
         if (!line.text.empty()) {
           scratch_.assign(line.text);
           if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, scratch_.c_str(), fg)) {
-            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+            // Blended, so lines packed closer than the font's spacing keep each other's ink.
+            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
             const int mode = static_cast<int>(align);
             SDL_Rect dst{static_cast<int>(
                              aligned(0.0f, static_cast<float>(widest), static_cast<float>(glyphs->w), mode)),
@@ -265,7 +280,7 @@ RectF TextRenderer::draw(std::string_view text, const RectF& box, const TextDraw
   }
   const int size = fitted_size(text, box, style);
   const float wrap = style.wrap ? std::max(std::floor(box.w), 1.0f) : 0.0f;
-  const TexturePtr tex = render(text, size, style.weight, style.color, wrap, style.align);
+  const TexturePtr tex = render(text, size, style.weight, style.color, wrap, style.align, style.line_spacing);
   if (!tex) {
     return {box.x, box.y, 0.0f, 0.0f};
   }

@@ -97,6 +97,8 @@ TEST_F(TextRendererTest, LineBreaksAndWrappingMakeTallerBlocks) {
   EXPECT_GE(narrow.y, one.y * 3.0f);
   EXPECT_LE(narrow.x, 200.0f);
   EXPECT_GT(text().measure("Bold", 32, FontWeight::Bold).x, text().measure("Bold", 32).x);
+  const glm::vec2 spaced = text().measure("Round\none", 32, FontWeight::Regular, 0.0f, 2.0f);
+  EXPECT_NEAR(spaced.y - two.y, static_cast<float>(text().line_height(32)), 1.0f);
 
   // Drawn, the two lines of ink stack vertically inside the box.
   const RectF box{100, 100, 500, 300};
