@@ -50,6 +50,12 @@ const Texture& Painter2D::shape(const ShapeKey& key) {
     case ShapeKind::Ellipse:
       image = shapes::ellipse(key.width, key.height, rgb);
       break;
+    case ShapeKind::Shadow:
+      // thickness = blur; the caster sits inset by half the blur (rounded up).
+      image =
+          shapes::rounded_box_shadow(key.width, key.height, static_cast<float>((key.thickness + 1) / 2),
+                                     static_cast<float>(key.radius), static_cast<float>(key.thickness), rgb);
+      break;
     case ShapeKind::Outline:
       image = shapes::rounded_box_outline(key.width, key.height, static_cast<float>(key.radius),
                                           static_cast<float>(key.thickness), rgb);
@@ -84,6 +90,64 @@ void Painter2D::blit(const Texture& texture, int sx, int sy, int w, int h, int d
   const SDL_Rect src{sx, sy, w, h};
   const SDL_Rect dst{dx, dy, w, h};
   SDL_RenderCopy(renderer_, texture.sdl(), &src, &dst);
+}
+
+void Painter2D::stretch(const Texture& texture, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
+                        int dh) {
+  if (!texture || dw <= 0 || dh <= 0) {
+    return;
+  }
+  const SDL_Rect src{sx, sy, sw, sh};
+  const SDL_Rect dst{dx, dy, dw, dh};
+  SDL_RenderCopy(renderer_, texture.sdl(), &src, &dst);
+}
+
+void Painter2D::fill_rounded_shadow(const RectF& rect, float radius, float blur, Rgba8 color) {
+  if (color.a == 0) {
+    return;
+  }
+  const int b = std::clamp(snap(blur), 1, 256);
+  const int spill = (b + 1) / 2;  // how far the shadow reaches past the rectangle
+  const int x0 = snap(rect.x) - spill;
+  const int y0 = snap(rect.y) - spill;
+  const int x1 = snap(rect.right()) + spill;
+  const int y1 = snap(rect.bottom()) + spill;
+  const int w = x1 - x0;
+  const int h = y1 - y0;
+  if (w <= 2 * spill || h <= 2 * spill) {
+    return;
+  }
+  const int r = std::clamp(snap(radius), 0, (std::min(w, h) - 2 * spill) / 2);
+  // Nine slices: corner tiles of side c hold the curve and the whole fade; one texel row and
+  // column in the middle of the texture is the straight-edge fade, stretched along the sides.
+  const int c = r + 2 * spill;
+  if (w < 2 * c + 1 || h < 2 * c + 1) {
+    const Texture& whole = shape({ShapeKind::Shadow, w, h, r, b, rgb_of(color)});
+    if (!whole) {
+      return;
+    }
+    SDL_SetTextureColorMod(whole.sdl(), 255, 255, 255);
+    SDL_SetTextureAlphaMod(whole.sdl(), color.a);
+    blit(whole, 0, 0, w, h, x0, y0);
+    return;
+  }
+  const int side = 2 * c + 1;
+  const Texture& tex = shape({ShapeKind::Shadow, side, side, r, b, rgb_of(color)});
+  if (!tex) {
+    return;
+  }
+  SDL_SetTextureColorMod(tex.sdl(), 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex.sdl(), color.a);
+  blit(tex, 0, 0, c, c, x0, y0);
+  blit(tex, c + 1, 0, c, c, x1 - c, y0);
+  blit(tex, 0, c + 1, c, c, x0, y1 - c);
+  blit(tex, c + 1, c + 1, c, c, x1 - c, y1 - c);
+  stretch(tex, c, 0, 1, c, x0 + c, y0, w - 2 * c, c);
+  stretch(tex, c, c + 1, 1, c, x0 + c, y1 - c, w - 2 * c, c);
+  stretch(tex, 0, c, c, 1, x0, y0 + c, c, h - 2 * c);
+  stretch(tex, c + 1, c, c, 1, x1 - c, y0 + c, c, h - 2 * c);
+  set_fill(color);
+  fill_int_rect(x0 + c, y0 + c, w - 2 * c, h - 2 * c);
 }
 
 void Painter2D::fill_rect(const RectF& rect, Rgba8 color) {

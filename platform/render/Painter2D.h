@@ -53,6 +53,10 @@ class Painter2D {
   void fill_rect(const RectF& rect, Rgba8 color);
   // Corners are quarter circles of `radius` (clamped to half the shorter side).
   void fill_rounded_rect(const RectF& rect, float radius, Rgba8 color);
+  // The soft shadow the rounded rectangle would cast: full colour inside, fading out over
+  // `blur` units centred on its edge (so it reaches blur / 2 beyond it). Offset the rectangle
+  // for a drop shadow and draw the panel on top.
+  void fill_rounded_shadow(const RectF& rect, float radius, float blur, Rgba8 color);
   // A border `width` units wide lying inside the rectangle's edge.
   void stroke_rounded_rect(const RectF& rect, float radius, float width, Rgba8 color);
   void fill_circle(glm::vec2 centre, float radius, Rgba8 color);
@@ -69,7 +73,7 @@ class Painter2D {
   std::size_t cached_shapes() const { return shapes_.size(); }
 
  private:
-  enum class ShapeKind : std::uint8_t { Ellipse, Outline };
+  enum class ShapeKind : std::uint8_t { Ellipse, Outline, Shadow };
   struct ShapeKey {
     ShapeKind kind;
     int width;
@@ -88,6 +92,7 @@ class Painter2D {
   void set_fill(Rgba8 color);
   void fill_int_rect(int x, int y, int w, int h);
   void blit(const Texture& texture, int sx, int sy, int w, int h, int dx, int dy);
+  void stretch(const Texture& texture, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh);
   void draw_geometry(bool opaque);
 
   SDL_Renderer* renderer_;

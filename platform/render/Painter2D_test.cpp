@@ -66,6 +66,32 @@ TEST_F(Painter2DTest, BorderWiderThanItsRadiusStaysSolid) {
   EXPECT_TRUE(near_color(pixel(100, 100), kBackground, 0));
 }
 
+TEST_F(Painter2DTest, SoftShadowsFadeSmoothlyAcrossTheEdgeAndSlices) {
+  const Rgba8 shade{0, 0, 0, 200};
+  ctx().painter().fill_rounded_shadow({100, 100, 300, 200}, 20, 16, shade);
+  ctx().painter().fill_rounded_shadow({500, 100, 10, 10}, 4, 30, shade);  // smaller than its own blur
+  const Rgba8 inside = pixel(250, 200);
+  EXPECT_TRUE(near_color(inside, {2, 4, 7, 255}, 1));
+  EXPECT_TRUE(near_color(pixel(91, 200), kBackground, 0));  // beyond the blur
+  EXPECT_TRUE(near_color(pixel(250, 91), kBackground, 0));
+  // Darkening towards the inside, across the stretched side and its corner tile alike.
+  for (int row : {200, 125}) {
+    int previous = 256;
+    for (int x = 92; x <= 108; ++x) {
+      const int v = pixel(x, row).b;
+      EXPECT_LE(v, previous) << x << "," << row;
+      previous = v;
+    }
+  }
+  const int edge = pixel(100, 200).b;
+  EXPECT_GT(edge, inside.b + 5);
+  EXPECT_LT(edge, kBackground.b - 5);
+  // The corner tile and the stretched edge agree where they meet (c = 20 + 2 * 8 = 36).
+  EXPECT_TRUE(near_color(pixel(92 + 35, 100), pixel(92 + 36, 100), 1));
+  EXPECT_TRUE(near_color(pixel(100, 92 + 35), pixel(100, 92 + 36), 1));
+  EXPECT_LT(pixel(505, 105).b, kBackground.b);
+}
+
 TEST_F(Painter2DTest, CirclesLinesAndPolygonsCoverTheirShape) {
   Painter2D& p = ctx().painter();
   p.fill_circle({200, 200}, 50, kRed);

@@ -51,7 +51,7 @@ void draw_ui(RenderContext& ctx) {
   const float card_w = (w - 72) / 2;
   for (int i = 0; i < 2; ++i) {
     const RectF card{24 + static_cast<float>(i) * (card_w + 24), 168, card_w, 180};
-    p.fill_rounded_rect({card.x + 4, card.y + 8, card.w, card.h}, 32, Rgba8{0, 0, 0, 90});
+    p.fill_rounded_shadow({card.x, card.y + 10, card.w, card.h}, 32, 28, Rgba8{0, 0, 0, 150});
     p.fill_rounded_rect(card, 32, kSurfaceAlt);
     p.stroke_rounded_rect(card, 32, 4, i == 0 ? kPrimary : kDanger);
     TextDrawStyle label;
@@ -99,6 +99,7 @@ void draw_ui(RenderContext& ctx) {
 
   // Buttons.
   const RectF play{24, 1160, w - 48, 96};
+  p.fill_rounded_shadow({play.x, play.y + 8, play.w, play.h}, 48, 20, Rgba8{0, 0, 0, 140});
   p.fill_rounded_rect({play.x, play.y + 6, play.w, play.h}, 48, Rgba8{40, 70, 170, 255});
   p.fill_rounded_rect(play, 48, kPrimary);
   TextDrawStyle button;
