@@ -1,6 +1,6 @@
 // Headless frames per second at 720 x 1280 (SDL software renderer, one core):
 //   UiFrame          20 rounded panels (half with borders), 40 texts, 200 sprites at their own size
-//   UiFrameTinted    the same with every sprite tinted
+//   UiFrameTinted    the same with the sprites tinted from a palette of six (one half transparent)
 //   UiFrameRotated   the same with every sprite rotated
 //   Cubes3D          300 lit cubes in perspective, sorted and drawn
 // Every frame is drawn completely: clear, draw, flush.
@@ -48,6 +48,10 @@ struct UiScene {
   std::vector<Sprite> sprites;
 };
 
+constexpr std::array<Rgba8, 6> kTints{Rgba8{255, 255, 255, 255}, Rgba8{255, 200, 200, 255},
+                                      Rgba8{200, 255, 200, 255}, Rgba8{160, 160, 160, 255},
+                                      Rgba8{255, 255, 255, 160}, Rgba8{255, 230, 150, 255}};
+
 UiScene make_ui_scene(RenderContext& ctx) {
   std::mt19937 rng(42);
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -73,10 +77,9 @@ UiScene make_ui_scene(RenderContext& ctx) {
                                   : lib.circle(48, c);
     const float w = static_cast<float>(tex->width());
     const float h = static_cast<float>(tex->height());
-    scene.sprites.push_back({tex,
-                             {uniform(0, 720 - w), uniform(0, 1280 - h), w, h},
-                             uniform(-30, 30),
-                             Rgba8{255, static_cast<std::uint8_t>(uniform(150, 255)), 255, 255}});
+    // Tints come from a small palette, as in the games (team colours, pressed or disabled looks).
+    const Rgba8 tint = kTints[static_cast<std::size_t>(i * 7) % kTints.size()];
+    scene.sprites.push_back({tex, {uniform(0, 720 - w), uniform(0, 1280 - h), w, h}, uniform(-30, 30), tint});
   }
   return scene;
 }

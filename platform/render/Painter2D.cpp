@@ -35,7 +35,10 @@ std::size_t Painter2D::ShapeKeyHash::operator()(const ShapeKey& k) const {
 }
 
 Painter2D::Painter2D(SDL_Renderer* renderer, std::size_t shape_cache_entries, spdlog::logger& log)
-    : renderer_(renderer), log_(log), shapes_(shape_cache_entries) {}
+    : renderer_(renderer), log_(log), software_(false), shapes_(shape_cache_entries) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 Painter2D::~Painter2D() = default;
 
@@ -356,12 +359,20 @@ void Painter2D::draw_geometry(bool opaque) {
                      indices_.empty() ? nullptr : indices_.data(), static_cast<int>(indices_.size()));
 }
 
-void Painter2D::draw_texture(const Texture& texture, const RectF& destination, const TextureDraw& how) {
-  if (!texture || destination.empty() || how.tint.a == 0) {
+void Painter2D::draw_texture(const Texture& source, const RectF& destination, const TextureDraw& how) {
+  if (!source || destination.empty() || how.tint.a == 0) {
     return;
   }
-  SDL_SetTextureColorMod(texture.sdl(), how.tint.r, how.tint.g, how.tint.b);
-  SDL_SetTextureAlphaMod(texture.sdl(), how.tint.a);
+  const Texture* texture = &source;
+  Rgba8 mod = how.tint;
+  if (software_ && mod.with_alpha(255) != Rgba8::white()) {
+    if (const Texture* tinted = source.tinted(renderer_, mod)) {
+      texture = tinted;
+      mod = Rgba8::white().with_alpha(mod.a);
+    }
+  }
+  SDL_SetTextureColorMod(texture->sdl(), mod.r, mod.g, mod.b);
+  SDL_SetTextureAlphaMod(texture->sdl(), mod.a);
   SDL_Rect src{};
   if (how.source) {
     src = {snap(how.source->x), snap(how.source->y), snap(how.source->w), snap(how.source->h)};
@@ -369,9 +380,9 @@ void Painter2D::draw_texture(const Texture& texture, const RectF& destination, c
   const SDL_FRect dst{destination.x, destination.y, destination.w, destination.h};
   const int flip = (how.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (how.flip_y ? SDL_FLIP_VERTICAL : 0);
   if (how.rotation_degrees == 0.0f && flip == 0) {
-    SDL_RenderCopyF(renderer_, texture.sdl(), how.source ? &src : nullptr, &dst);
+    SDL_RenderCopyF(renderer_, texture->sdl(), how.source ? &src : nullptr, &dst);
   } else {
-    SDL_RenderCopyExF(renderer_, texture.sdl(), how.source ? &src : nullptr, &dst, how.rotation_degrees,
+    SDL_RenderCopyExF(renderer_, texture->sdl(), how.source ? &src : nullptr, &dst, how.rotation_degrees,
                       nullptr, static_cast<SDL_RendererFlip>(flip));
   }
 }

@@ -97,6 +97,7 @@ class Painter2D {
 
   SDL_Renderer* renderer_;
   spdlog::logger& log_;
+  bool software_;  // SDL's software renderer: tints go through pre-tinted copies
   LruCache<ShapeKey, Texture, ShapeKeyHash, std::equal_to<ShapeKey>> shapes_;
   std::vector<SDL_Vertex> vertices_;  // scratch, reused between calls
   std::vector<int> indices_;          // scratch, reused between calls

@@ -152,6 +152,20 @@ TEST_F(Painter2DTest, SpritesKeepTheirColourTintAndRotation) {
   EXPECT_TRUE(near_color(pixel(532, 132), {133, 138, 143, 255}, 2));
 }
 
+TEST_F(Painter2DTest, ManyTintsOfOneSpriteEachKeepTheirColour) {
+  const TexturePtr disc = ctx().textures().circle(20);
+  // More tints than a texture keeps copies of, drawn twice so evicted ones are made again.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 12; ++i) {
+      TextureDraw how;
+      how.tint = {static_cast<std::uint8_t>(20 * i), static_cast<std::uint8_t>(255 - 20 * i), 128, 255};
+      const float x = 20.0f + 30.0f * static_cast<float>(i);
+      ctx().painter().draw_texture(*disc, {x, 600, 20, 20}, how);
+      EXPECT_TRUE(near_color(pixel(static_cast<int>(x) + 10, 610), how.tint, 1)) << i;
+    }
+  }
+}
+
 TEST_F(Painter2DTest, ShapeTexturesAreCachedWithinTheirBound) {
   Painter2D& p = ctx().painter();
   const std::size_t before = p.cached_shapes();

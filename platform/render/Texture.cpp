@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qb::platform {
@@ -13,7 +14,15 @@ Texture::Texture(SDL_Texture* texture, int width, int height)
 
 void Texture::Deleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 
-Texture Texture::from_image(SDL_Renderer* renderer, const RgbaImage& image, std::string* error) {
+namespace {
+
+// Tinted copies kept per texture.
+constexpr std::size_t kMaxTints = 8;
+
+}  // namespace
+
+Texture Texture::from_image(SDL_Renderer* renderer, const RgbaImage& image, std::string* error,
+                            bool keep_pixels) {
   if (image.width() <= 0 || image.height() <= 0) {
     return {};
   }
@@ -34,7 +43,43 @@ Texture Texture::from_image(SDL_Renderer* renderer, const RgbaImage& image, std:
   SDL_UpdateTexture(texture, nullptr, argb.data(), image.width() * 4);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  return Texture(texture, image.width(), image.height());
+  Texture result(texture, image.width(), image.height());
+  if (keep_pixels) {
+    result.pixels_ = std::make_shared<const RgbaImage>(image);
+  }
+  return result;
+}
+
+const Texture* Texture::tinted(SDL_Renderer* renderer, Rgba8 tint) const {
+  if (!pixels_) {
+    return nullptr;
+  }
+  const std::uint32_t key = tint.with_alpha(255).packed();
+  for (std::size_t i = 0; i < tints_.size(); ++i) {
+    if (tints_[i].first == key) {
+      std::rotate(tints_.begin(), tints_.begin() + static_cast<std::ptrdiff_t>(i),
+                  tints_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return tints_.front().second.get();
+    }
+  }
+  RgbaImage image = *pixels_;
+  std::uint8_t* p = image.data();
+  const std::size_t bytes =
+      static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) * 4;
+  for (std::size_t i = 0; i < bytes; i += 4) {
+    p[i] = static_cast<std::uint8_t>((p[i] * tint.r + 127) / 255);
+    p[i + 1] = static_cast<std::uint8_t>((p[i + 1] * tint.g + 127) / 255);
+    p[i + 2] = static_cast<std::uint8_t>((p[i + 2] * tint.b + 127) / 255);
+  }
+  auto copy = std::make_unique<Texture>(from_image(renderer, image));
+  if (!*copy) {
+    return nullptr;
+  }
+  if (tints_.size() >= kMaxTints) {
+    tints_.pop_back();
+  }
+  tints_.emplace(tints_.begin(), key, std::move(copy));
+  return tints_.front().second.get();
 }
 
 }  // namespace qb::platform

@@ -25,8 +25,17 @@ int side(int v) { return std::clamp(v, 0, kMaxShapeSide); }
 
 }  // namespace
 
+namespace {
+
+bool is_software(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+}  // namespace
+
 TextureLibrary::TextureLibrary(SDL_Renderer* renderer, spdlog::logger& log)
-    : renderer_(renderer), log_(log) {}
+    : renderer_(renderer), log_(log), keep_pixels_(is_software(renderer)) {}
 
 TextureLibrary::~TextureLibrary() = default;
 
@@ -37,7 +46,7 @@ TexturePtr TextureLibrary::find(std::string_view key) const {
 
 TexturePtr TextureLibrary::make(const RgbaImage& image) const {
   std::string error;
-  Texture texture = Texture::from_image(renderer_, image, &error);
+  Texture texture = Texture::from_image(renderer_, image, &error, keep_pixels_);
   if (!texture) {
     log_.error("render: {}", error);
   }

@@ -59,6 +59,7 @@ class TextureLibrary {
 
   SDL_Renderer* renderer_;
   spdlog::logger& log_;
+  bool keep_pixels_;  // software renderer: textures keep their pixels for fast tinting
   std::unordered_map<std::string, TexturePtr> textures_;
 };
 
