@@ -1,7 +1,8 @@
 // Headless frames per second at 720 x 1280 (SDL software renderer, one core):
 //   UiFrame          20 rounded panels (half with borders), 40 texts, 200 sprites at their own size
 //   UiFrameTinted    the same with the sprites tinted from a palette of six (one half transparent)
-//   UiFrameRotated   the same with every sprite rotated
+//   UiFrameRotated   the same with every sprite rotated (filtered)
+//   UiFrameRotatedFast  rotated with Painter2D::set_fast_software_rotation (nearest texel)
 //   Cubes3D          300 lit cubes in perspective, sorted and drawn
 // Every frame is drawn completely: clear, draw, flush.
 #include "platform/render/Camera3D.h"
@@ -87,6 +88,7 @@ UiScene make_ui_scene(RenderContext& ctx) {
 void draw_ui(RenderContext& ctx, const UiScene& scene, int mode) {
   const bool tint = (mode & 1) != 0;
   const bool rotate = (mode & 2) != 0;
+  ctx.painter().set_fast_software_rotation((mode & 4) != 0);
   ctx.begin_frame({22, 26, 46, 255});
   Painter2D& p = ctx.painter();
   for (std::size_t i = 0; i < scene.panels.size(); ++i) {
@@ -129,6 +131,7 @@ void run_ui(benchmark::State& state, int mode) {
 void BM_UiFrame(benchmark::State& state) { run_ui(state, 0); }
 void BM_UiFrameTinted(benchmark::State& state) { run_ui(state, 1); }
 void BM_UiFrameRotated(benchmark::State& state) { run_ui(state, 2); }
+void BM_UiFrameRotatedFast(benchmark::State& state) { run_ui(state, 6); }
 
 void BM_Cubes3D(benchmark::State& state) {
   auto ctx = make_context(state);
@@ -167,6 +170,7 @@ void BM_Cubes3D(benchmark::State& state) {
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiFrameTinted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiFrameRotated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiFrameRotatedFast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cubes3D)->Unit(benchmark::kMillisecond);
 
 }  // namespace

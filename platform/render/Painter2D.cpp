@@ -382,8 +382,17 @@ void Painter2D::draw_texture(const Texture& source, const RectF& destination, co
   if (how.rotation_degrees == 0.0f && flip == 0) {
     SDL_RenderCopyF(renderer_, texture->sdl(), how.source ? &src : nullptr, &dst);
   } else {
+    // SDL's software renderer rotates about seven times faster sampling nearest texels, at the
+    // price of ragged edges; only on request.
+    const bool fast = software_ && fast_rotation_;
+    if (fast) {
+      SDL_SetTextureScaleMode(texture->sdl(), SDL_ScaleModeNearest);
+    }
     SDL_RenderCopyExF(renderer_, texture->sdl(), how.source ? &src : nullptr, &dst, how.rotation_degrees,
                       nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (fast) {
+      SDL_SetTextureScaleMode(texture->sdl(), SDL_ScaleModeLinear);
+    }
   }
 }
 

@@ -71,6 +71,9 @@ class Painter2D {
   void draw_texture(const Texture& texture, const RectF& destination, const TextureDraw& how = {});
 
   std::size_t cached_shapes() const { return shapes_.size(); }
+  // Software renderer only: rotate sprites sampling the nearest texel (about 7x faster, ragged
+  // edges) instead of filtering. Off by default.
+  void set_fast_software_rotation(bool fast) { fast_rotation_ = fast; }
 
  private:
   enum class ShapeKind : std::uint8_t { Ellipse, Outline, Shadow };
@@ -98,6 +101,7 @@ class Painter2D {
   SDL_Renderer* renderer_;
   spdlog::logger& log_;
   bool software_;  // SDL's software renderer: tints go through pre-tinted copies
+  bool fast_rotation_ = false;
   LruCache<ShapeKey, Texture, ShapeKeyHash, std::equal_to<ShapeKey>> shapes_;
   std::vector<SDL_Vertex> vertices_;  // scratch, reused between calls
   std::vector<int> indices_;          // scratch, reused between calls

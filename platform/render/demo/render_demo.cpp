@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (zoom[2] > 0 && zoom[3] > 0) {
-    constexpr int kScale = 4;
+    const int kScale = std::getenv("QB_ZOOM") ? std::atoi(std::getenv("QB_ZOOM")) : 4;
     const RgbaImage frame = ctx->read_pixels();
     RgbaImage big(zoom[2] * kScale, zoom[3] * kScale);
     big.fill([&](int x, int y) { return frame.at(zoom[0] + x / kScale, zoom[1] + y / kScale); });
