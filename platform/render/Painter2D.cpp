@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace qb::platform {
 namespace {
@@ -21,6 +22,8 @@ SDL_Vertex vertex(glm::vec2 p, Rgba8 c) { return SDL_Vertex{{p.x, p.y}, {c.r, c.
 
 // The widest miter allowed at sharp polygon corners, in multiples of the fringe half-width.
 constexpr float kMaxMiter = 4.0f;
+// Ellipses wider or taller than this are drawn as polygons rather than cached textures.
+constexpr int kMaxShapeTexture = 512;
 
 }  // namespace
 
@@ -244,6 +247,19 @@ void Painter2D::fill_ellipse(glm::vec2 centre, glm::vec2 radii, Rgba8 color) {
   const int w = snap(radii.x * 2.0f);
   const int h = snap(radii.y * 2.0f);
   if (color.a == 0 || w <= 0 || h <= 0) {
+    return;
+  }
+  if (w > kMaxShapeTexture || h > kMaxShapeTexture) {
+    // Too big to cache as a texture (think of a circle growing over the screen): an outline
+    // fine enough that its edge segments stay a few units long.
+    const float perimeter = std::numbers::pi_v<float> * (radii.x + radii.y);
+    const int segments = std::clamp(static_cast<int>(perimeter / 6.0f), 32, 512);
+    std::vector<glm::vec2> outline(static_cast<std::size_t>(segments));
+    for (int i = 0; i < segments; ++i) {
+      const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
+      outline[static_cast<std::size_t>(i)] = centre + radii * glm::vec2(std::cos(a), std::sin(a));
+    }
+    fill_convex_polygon(outline, color);
     return;
   }
   const Texture& tex = shape({ShapeKind::Ellipse, w, h, 0, 0, rgb_of(color)});

@@ -112,6 +112,18 @@ TEST_F(Painter2DTest, CirclesLinesAndPolygonsCoverTheirShape) {
   }
 }
 
+TEST_F(Painter2DTest, HugeCirclesAreDrawnWithoutAHugeTexture) {
+  const std::size_t before = ctx().painter().cached_shapes();
+  ctx().painter().fill_circle({360, 2000}, 1500, kRed);
+  EXPECT_EQ(ctx().painter().cached_shapes(), before);
+  EXPECT_TRUE(near_color(pixel(360, 1200), kRed, 0));
+  EXPECT_TRUE(near_color(pixel(360, 600), kRed, 0));
+  EXPECT_TRUE(near_color(pixel(360, 400), kBackground, 0));
+  // The top of the circle is at y = 500.
+  EXPECT_TRUE(near_color(pixel(360, 497), kBackground, 0));
+  EXPECT_TRUE(near_color(pixel(360, 503), kRed, 0));
+}
+
 TEST_F(Painter2DTest, TrianglesInterpolateTheirVertexColours) {
   const ColoredVertex tri[3] = {
       {{100, 100}, {255, 0, 0, 255}}, {{500, 100}, {0, 255, 0, 255}}, {{100, 500}, {0, 0, 255, 255}}};
