@@ -1,8 +1,9 @@
 // Headless frames per second at 720 x 1280 (SDL software renderer, one core):
 //   UiFrame          20 rounded panels (half with borders), 40 texts, 200 sprites at their own size
 //   UiFrameTinted    the same with the sprites tinted from a palette of six (one half transparent)
-//   UiFrameRotated   the same with every sprite rotated (filtered)
-//   UiFrameRotatedFast  rotated with Painter2D::set_fast_software_rotation (nearest texel)
+//   UiFrameRotated   the same with every sprite tilted at its own fixed angle
+//   UiFrameSpinning  every sprite turning to a new angle each frame (no kept copies possible)
+//   UiFrameSpinningFast  the same with Painter2D::set_fast_software_rotation (nearest texel)
 //   Cubes3D          300 lit cubes in perspective, sorted and drawn
 // Every frame is drawn completely: clear, draw, flush.
 #include "platform/render/Camera3D.h"
@@ -85,10 +86,13 @@ UiScene make_ui_scene(RenderContext& ctx) {
   return scene;
 }
 
-void draw_ui(RenderContext& ctx, const UiScene& scene, int mode) {
-  const bool tint = (mode & 1) != 0;
-  const bool rotate = (mode & 2) != 0;
-  ctx.painter().set_fast_software_rotation((mode & 4) != 0);
+enum Mode { kTint = 1, kRotate = 2, kFast = 4, kSpin = 8 };
+
+void draw_ui(RenderContext& ctx, const UiScene& scene, int mode, int frame) {
+  const bool tint = (mode & kTint) != 0;
+  const bool rotate = (mode & kRotate) != 0;
+  ctx.painter().set_fast_software_rotation((mode & kFast) != 0);
+  const float spin = (mode & kSpin) != 0 ? 3.0f * static_cast<float>(frame % 120) : 0.0f;
   ctx.begin_frame({22, 26, 46, 255});
   Painter2D& p = ctx.painter();
   for (std::size_t i = 0; i < scene.panels.size(); ++i) {
@@ -109,7 +113,7 @@ void draw_ui(RenderContext& ctx, const UiScene& scene, int mode) {
       how.tint = s.tint;
     }
     if (rotate) {
-      how.rotation_degrees = s.rotation;
+      how.rotation_degrees = s.rotation + spin;
     }
     p.draw_texture(*s.texture, s.rect, how);
   }
@@ -120,18 +124,20 @@ void run_ui(benchmark::State& state, int mode) {
   auto ctx = make_context(state);
   if (!ctx) return;
   const UiScene scene = make_ui_scene(*ctx);
-  draw_ui(*ctx, scene, mode);  // warm the caches: steady-state frames are what matter
+  int frame = 0;
+  draw_ui(*ctx, scene, mode, frame++);  // warm the caches: steady-state frames are what matter
   for (auto _ : state) {
-    draw_ui(*ctx, scene, mode);
+    draw_ui(*ctx, scene, mode, frame++);
   }
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_UiFrame(benchmark::State& state) { run_ui(state, 0); }
-void BM_UiFrameTinted(benchmark::State& state) { run_ui(state, 1); }
-void BM_UiFrameRotated(benchmark::State& state) { run_ui(state, 2); }
-void BM_UiFrameRotatedFast(benchmark::State& state) { run_ui(state, 6); }
+void BM_UiFrameTinted(benchmark::State& state) { run_ui(state, kTint); }
+void BM_UiFrameRotated(benchmark::State& state) { run_ui(state, kRotate); }
+void BM_UiFrameSpinning(benchmark::State& state) { run_ui(state, kRotate | kSpin); }
+void BM_UiFrameSpinningFast(benchmark::State& state) { run_ui(state, kRotate | kSpin | kFast); }
 
 void BM_Cubes3D(benchmark::State& state) {
   auto ctx = make_context(state);
@@ -170,7 +176,8 @@ void BM_Cubes3D(benchmark::State& state) {
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiFrameTinted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiFrameRotated)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UiFrameRotatedFast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiFrameSpinning)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiFrameSpinningFast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cubes3D)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -381,6 +381,22 @@ void Painter2D::draw_texture(const Texture& source, const RectF& destination, co
   }
   const Texture* texture = &source;
   Rgba8 mod = how.tint;
+  const bool turning = how.rotation_degrees != 0.0f;
+  if (software_ && turning && !how.source && !how.flip_x && !how.flip_y) {
+    // SDL's software renderer rotates a fresh copy on every draw; a kept, turned copy is made
+    // once (per angle, size and tint) and then blitted at full speed.
+    const int w = snap(destination.w);
+    const int h = snap(destination.h);
+    if (const Texture* turned = source.turned(renderer_, mod, how.rotation_degrees, w, h)) {
+      SDL_SetTextureColorMod(turned->sdl(), 255, 255, 255);
+      SDL_SetTextureAlphaMod(turned->sdl(), mod.a);
+      const glm::vec2 c = destination.centre();
+      blit(*turned, 0, 0, turned->width(), turned->height(),
+           snap(c.x - static_cast<float>(turned->width()) * 0.5f),
+           snap(c.y - static_cast<float>(turned->height()) * 0.5f));
+      return;
+    }
+  }
   if (software_ && mod.with_alpha(255) != Rgba8::white()) {
     if (const Texture* tinted = source.tinted(renderer_, mod)) {
       texture = tinted;

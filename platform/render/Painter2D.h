@@ -71,8 +71,9 @@ class Painter2D {
   void draw_texture(const Texture& texture, const RectF& destination, const TextureDraw& how = {});
 
   std::size_t cached_shapes() const { return shapes_.size(); }
-  // Software renderer only: rotate sprites sampling the nearest texel (about 7x faster, ragged
-  // edges) instead of filtering. Off by default.
+  // Software renderer only: sprites rotated on the fly (no kept copy: a new angle every frame)
+  // sample the nearest texel instead of filtering, about 7x faster with ragged edges. Off by
+  // default.
   void set_fast_software_rotation(bool fast) { fast_rotation_ = fast; }
 
  private:

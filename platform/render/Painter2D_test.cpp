@@ -178,6 +178,46 @@ TEST_F(Painter2DTest, ManyTintsOfOneSpriteEachKeepTheirColour) {
   }
 }
 
+TEST_F(Painter2DTest, RotatedSpritesLookTheSameFromTheKeptCopy) {
+  // The first draw rotates through SDL, the second blits a kept turned copy: same picture.
+  const TexturePtr star = ctx().textures().star(60, 5, {250, 200, 60, 255});
+  for (float degrees : {17.0f, 90.0f, -135.5f}) {
+    TextureDraw how;
+    how.rotation_degrees = degrees;
+    how.tint = {200, 255, 255, 255};
+    RgbaImage frames[2];
+    for (RgbaImage& frame : frames) {
+      ctx().begin_frame(kBackground);
+      ctx().painter().draw_texture(*star, {200, 200, 80, 70}, how);
+      frame = ctx().read_pixels();
+    }
+    // Same placement and coverage; edge texels may differ a little (different filters).
+    struct Ink {
+      int count = 0, x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
+    } ink[2];
+    for (int f = 0; f < 2; ++f) {
+      for (int y = 150; y < 320; ++y) {
+        for (int x = 150; x < 330; ++x) {
+          if (frames[f].at(x, y).r > 100) {
+            ink[f].count++;
+            ink[f].x0 = std::min(ink[f].x0, x);
+            ink[f].y0 = std::min(ink[f].y0, y);
+            ink[f].x1 = std::max(ink[f].x1, x);
+            ink[f].y1 = std::max(ink[f].y1, y);
+          }
+        }
+      }
+    }
+    EXPECT_GT(ink[0].count, 1000) << degrees;
+    EXPECT_NEAR(ink[1].count, ink[0].count, ink[0].count / 20) << degrees;
+    EXPECT_NEAR(ink[1].x0, ink[0].x0, 1) << degrees;
+    EXPECT_NEAR(ink[1].x1, ink[0].x1, 1) << degrees;
+    EXPECT_NEAR(ink[1].y0, ink[0].y0, 1) << degrees;
+    EXPECT_NEAR(ink[1].y1, ink[0].y1, 1) << degrees;
+    EXPECT_TRUE(near_color(frames[1].at(240, 235), frames[0].at(240, 235), 12)) << degrees;
+  }
+}
+
 TEST_F(Painter2DTest, ShapeTexturesAreCachedWithinTheirBound) {
   Painter2D& p = ctx().painter();
   const std::size_t before = p.cached_shapes();

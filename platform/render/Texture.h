@@ -36,10 +36,18 @@ class Texture {
   explicit operator bool() const { return texture_ != nullptr; }
   bool has_pixels() const { return pixels_ != nullptr; }
 
-  // This texture with the tint's colour multiplied into its texels (alpha untouched), made on
-  // first use and kept (the few most recent tints). SDL's software renderer blits such a copy
-  // several times faster than it applies a colour modulation. Null without kept pixels.
+  // Copies for SDL's software renderer, which blits a ready-made copy several times faster than
+  // it tints or rotates on the fly. A copy is made the second time the same variant is asked
+  // for recently (so a sprite spinning to a new angle every frame makes none) and kept, most
+  // recently used first, within a budget per texture. Null when there is no copy (yet) or the
+  // texture keeps no pixels: then draw the slow way.
+  //
+  // tinted: the tint's colour multiplied into the texels (alpha is left to alpha modulation).
   const Texture* tinted(SDL_Renderer* renderer, Rgba8 tint) const;
+  // turned: also scaled to width x height and turned `degrees` clockwise, on its bounding box
+  // (see RgbaImage::transformed); draw it centred where the sprite's centre goes. Angles are
+  // kept to a quarter degree.
+  const Texture* turned(SDL_Renderer* renderer, Rgba8 tint, float degrees, int width, int height) const;
 
  private:
   struct Deleter {
@@ -49,8 +57,18 @@ class Texture {
   int width_ = 0;
   int height_ = 0;
   std::shared_ptr<const RgbaImage> pixels_;
-  // Most recently used first; a cache, so it may change on a const texture.
-  mutable std::vector<std::pair<std::uint32_t, std::unique_ptr<Texture>>> tints_;
+  struct VariantKey {
+    std::uint32_t tint;   // RGB; alpha is left to alpha modulation
+    int quarter_degrees;  // 0 with width 0: a tint only
+    int width;
+    int height;
+    bool operator==(const VariantKey&) const = default;
+  };
+  const Texture* variant(SDL_Renderer* renderer, const VariantKey& key, Rgba8 tint, float degrees) const;
+  // Caches, so they may change on a const texture. Variants: most recently used first.
+  mutable std::vector<std::pair<VariantKey, std::unique_ptr<Texture>>> variants_;
+  mutable std::size_t variant_bytes_ = 0;
+  mutable std::vector<VariantKey> asked_;  // recently asked for without a copy, oldest first
 };
 
 using TexturePtr = std::shared_ptr<const Texture>;
