@@ -31,6 +31,7 @@ struct DeviceConfig {
   std::string settings_path;            // the settings file; empty keeps settings in memory only
   Clock* clock = nullptr;               // not owned; null gives the device its own virtual clock
   std::string log_level = "info";       // trace, debug, info, warn, error or off
+  std::string store_id = "YOUR_ID";     // the app's identifier in the store link
 };
 
 // One running instance of the app: its scene, clock, random generator, settings, log, static
@@ -119,6 +120,7 @@ class Device {
   void open_url(const std::string& url);
   void set_url_handler(std::function<void(const std::string&)> handler) { url_handler_ = std::move(handler); }
   const std::string& last_opened_url() const { return last_url_; }
+  const std::string& store_id() const { return config_.store_id; }
 
   // Components started and ticking (for benchmarks and tests).
   size_t ticking_count() const { return ticking_.size(); }

@@ -1,0 +1,186 @@
+#include "games/stop_at_9/StopAt9GameScript.h"
+
+#include <cmath>
+
+#include "games/stop_at_9/MainMenuStopAT9.h"
+#include "platform/ui/UiRefs.h"
+#include "platform/ads/AdService.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/NumberText.h"
+#include "platform/engine/Settings.h"
+#include "platform/net/NetworkService.h"
+#include "platform/net/NetworkView.h"
+
+namespace qb::games::stop_at_9 {
+
+using platform::hide;
+using platform::set_text;
+using platform::show;
+using platform::to_text;
+
+namespace {
+party::FlowTraits stop_at_9_flow() {
+  party::FlowTraits t;
+  t.family = party::FlowTraits::Family::Own;
+  t.request_clears = party::FlowTraits::RequestClears::GameplayAndResults;
+  t.after_reject = party::FlowTraits::AfterReject::DelayedDisconnect;
+  t.on_rejected = party::FlowTraits::OnRejected::RejectionPanel;
+  t.request_hides_results_panel = true;
+  return t;
+}
+}  // namespace
+
+StopAt9GameScript::StopAt9GameScript() : MatchFlow(stop_at_9_flow()) {}
+
+void StopAt9GameScript::awake() {
+  MatchFlow::awake();
+  if (auto* v = view()) {
+    v->register_rpc("StartGameStopAt9", this, &StopAt9GameScript::StartGameStopAt9);
+    v->register_rpc("PlayersTimes_MP", this, &StopAt9GameScript::PlayersTimes_MP);
+  }
+}
+
+void StopAt9GameScript::start() {
+  if (auto* a = ads()) a->show_banner();
+}
+
+void StopAt9GameScript::StartMPGame() {
+  if (auto* v = view()) v->rpc("StartGameStopAt9", platform::RpcTarget::All);
+}
+
+void StopAt9GameScript::StartGameStopAt9() {
+  auto* m = instance<MainMenuStopAT9>();
+  if (!m) return;
+  if (auto* a = ads()) a->hide_banner();
+  for (const auto* p : {&m->CountDownpanel, &m->ResultsPanel, &m->YoulosePanel, &m->YouWinPanel,
+                        &m->DrawPanel, &m->CountDownTimerObject}) {
+    hide(*p);
+  }
+  set_text(m->CountDownText, "0");
+  hide(m->ResultsPanel);
+  set_text(m->ResultsText, "");
+  set_text(m->Player_1_TimeText, "0");
+  set_text(m->Player_2_TimeText, "0");
+  if (device().settings().get_string("GameMode") == "SP") {
+    ISMP = false;
+    hide(m->Player_2NameOBJ);
+    set_text(m->Player_1_NameText, device().settings().get_string("PlayerName"));
+  } else {
+    ISMP = true;
+    m->UiUpdateCall("Gameplay");
+    show(m->Player_1NameOBJ);
+    show(m->Player_2NameOBJ);
+    write_names_by_actor(m->Player_1_NameText, m->Player_2_NameText);
+  }
+  start_routine("Startgame", Startgame());
+}
+
+platform::Routine StopAt9GameScript::Startgame() {
+  auto* m = instance<MainMenuStopAT9>();
+  Stoped = false;
+  playerDone = 0;
+  float TempTimer = 3.0f;
+  if (m) {
+    show(m->CountDownTimerObject);
+    set_text(m->CountDownText, to_text(TempTimer));
+  }
+  while (TempTimer > 0.0f) {
+    if ((m = instance<MainMenuStopAT9>())) set_text(m->CountDownText, to_text(TempTimer));
+    TempTimer -= 1.0f;
+    co_await platform::wait_seconds(1.0f);
+  }
+  if ((m = instance<MainMenuStopAT9>())) set_text(m->CountDownText, "GO");
+  co_await platform::wait_seconds(0.5f);
+  if ((m = instance<MainMenuStopAT9>())) hide(m->CountDownTimerObject);
+  log().debug("Starting MP Game");
+  start_routine("StartTimer", StartTimer());
+}
+
+platform::Routine StopAt9GameScript::StartTimer() {
+  StopAt9Timer = 0.0f;
+  set_text(StopAt9TimerText, "0.000");
+  while (!Stoped) {
+    set_text(StopAt9TimerText, StopAt9Timer <= 4.0f ? to_text(StopAt9Timer) : std::string("--:-----"));
+    StopAt9Timer += device().time().delta_time;
+    co_await platform::next_frame();
+  }
+  if (ISMP) {
+    playerNumber = is_master() ? 1 : 2;
+    if (auto* v = view()) v->rpc("PlayersTimes_MP", platform::RpcTarget::All, playerNumber, StopAt9Timer);
+  } else {
+    PlayerTimeSP(StopAt9Timer);
+  }
+  set_text(StopAt9TimerText, to_text(StopAt9Timer));
+}
+
+void StopAt9GameScript::StopTimer() { Stoped = true; }
+
+void StopAt9GameScript::PlayerTimeSP(float t) {
+  Player_1_Time = t;
+  if (auto* m = instance<MainMenuStopAT9>()) set_text(m->Player_1_TimeText, to_text(t));
+  start_routine("ShowResults_SP", ShowResults_SP());
+}
+
+platform::Routine StopAt9GameScript::ShowResults_SP() {
+  co_await platform::wait_seconds(1.0f);
+  log().debug("Player Time Is{}", to_text(Player_1_Time));
+  const std::string result = "Your Time Is \n " + to_text(Player_1_Time);
+  TempR = std::abs(Player_1_Time - 9.0f);
+  auto* m = instance<MainMenuStopAT9>();
+  if (!m) co_return;
+  show(TempR > 0.5f ? m->YoulosePanel : m->YouWinPanel);
+  show(m->ResultsPanel);
+  set_text(m->ResultsText, result);
+}
+
+void StopAt9GameScript::PlayersTimes_MP(int number, float time) {
+  auto* m = instance<MainMenuStopAT9>();
+  if (number == 1) {
+    Player_1_Time = time;
+    if (m) set_text(m->Player_1_TimeText, to_text(time));
+  } else {
+    Player_2_Time = time;
+    if (m) set_text(m->Player_2_TimeText, to_text(time));
+  }
+  if (++playerDone == 2) start_routine("ShowResults_MP", ShowResults_MP());
+}
+
+platform::Routine StopAt9GameScript::ShowResults_MP() {
+  if (auto* a = ads()) a->show_banner();
+  co_await platform::wait_seconds(1.0f);
+  log().debug("Player Time Is{}", to_text(Player_1_Time));
+  auto* m = instance<MainMenuStopAT9>();
+  if (!m) co_return;
+  set_text(m->ResultsText, platform::text_of(m->Player_1_NameText) + " Time Is : " + to_text(Player_1_Time) +
+                               "\n" + platform::text_of(m->Player_2_NameText) + " Time Is : " +
+                               to_text(Player_2_Time));
+  show(m->ResultsPanel);
+  P1Result = std::abs(Player_1_Time - 9.0f);
+  P2Result = std::abs(Player_2_Time - 9.0f);
+  const bool master = is_master();
+  const float mine = master ? P1Result : P2Result;
+  const float theirs = master ? P2Result : P1Result;
+  show(mine > theirs ? m->YoulosePanel : m->YouWinPanel);
+  if (P1Result == P2Result) show(m->DrawPanel);
+}
+
+void StopAt9GameScript::Replay() {
+  if (!ISMP) {
+    StartGameStopAt9();
+    return;
+  }
+  request_replay();
+}
+
+void StopAt9GameScript::MainMenu() {
+  if (!ISMP) {
+    device().reload_scene();
+    return;
+  }
+  auto* n = net();
+  if (n && n->in_room()) n->leave_room(true);
+  if (auto* m = instance<MainMenuStopAT9>()) m->UiUpdateCall("MultiplayerMainMenu");
+}
+
+}  // namespace qb::games::stop_at_9

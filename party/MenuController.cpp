@@ -1,0 +1,98 @@
+#include "party/MenuController.h"
+
+#include "platform/ui/UiRefs.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Settings.h"
+#include "platform/net/NetworkService.h"
+#include "shell/Soundmanager.h"
+
+namespace qb::party {
+
+using platform::hide;
+using platform::set_interactable;
+using platform::set_text;
+using platform::show;
+using platform::shown;
+using platform::text_of;
+using platform::text_units;
+
+MenuController::MenuController(MenuTraits traits) : traits_(traits) {
+  auto show_only = [this](PanelRef MenuController::*panel) {
+    return [this, panel] { show(this->*panel); };
+  };
+  states_ = {
+      {"MultiplayerMainMenu", show_only(&MenuController::MultiplayerManiMenu)},
+      {"GeneratingCode", show_only(&MenuController::GeneratingCodePanel)},
+      {"JoinedRoom", show_only(&MenuController::GenerateCodePanel)},
+      {"IntroduceCode", show_only(&MenuController::IntroduceCodePanel)},
+      {"ValidatingCode", show_only(&MenuController::ValidatingInviteCodePanel)},
+      {"JoinRoomFailed", show_only(&MenuController::ConnectionFailedPanel)},
+      {"Gameplay",
+       [this] {
+         show(Game_play_screen);
+         hide(main_menu_screen);
+       }},
+      {"leaveRoom", [] {}},
+  };
+  if (traits_.has_main_menu_state) {
+    states_["MainMenu"] = [this] {
+      if (traits_.main_menu_disconnects) {
+        auto* net = device().subsystem<platform::NetworkService>();
+        if (net && net->is_connected()) net->disconnect();
+      }
+      show(main_menu_screen);
+    };
+  }
+}
+
+void MenuController::awake() { register_instance<MenuController>(this); }
+
+void MenuController::start() {
+  before_menu_start();
+  if (!device().settings().has("PlayerName")) show(NicknamePanel);
+  after_menu_start();
+}
+
+void MenuController::update() {
+  if (!traits_.nickname_rule || !shown(NicknamePanel)) return;
+  set_interactable(SaveNameButton, text_units(text_of(NickNameText)) > 2);
+}
+
+void MenuController::SaveNickName() {
+  device().settings().set_string("PlayerName", text_of(NickNameText));
+  UiUpdateCall("null");
+}
+
+void MenuController::Play_Button_Click() {
+  device().settings().set_string("GameMode", "SP");
+  if (auto* s = sound_manager.get()) s->play_click();
+  hide(main_menu_screen);
+  show(Game_play_screen);
+  start_single_player();
+}
+
+void MenuController::ExitGame() { device().load_scene(0); }
+
+void MenuController::hide_switchable_panels() {
+  if (traits_.hide_list != MenuTraits::HideList::Short) {
+    for (const PanelRef* p : {&YoulosePanel, &YouWinPanel, &DrawPanel, &ReplayRequestRecieved,
+                           &WaotingForReplayResponse}) {
+      hide(*p);
+    }
+  }
+  for (const PanelRef* p : {&MultiplayerManiMenu, &ConnectingPanel, &ConnectionFailedPanel,
+                         &GeneratingCodePanel, &GenerateCodePanel, &IntroduceCodePanel,
+                         &ValidatingInviteCodePanel}) {
+    hide(*p);
+  }
+  if (traits_.hide_list != MenuTraits::HideList::WithResultsNoNickname) hide(NicknamePanel);
+  hide(Game_play_screen);
+}
+
+void MenuController::UiUpdateCall(const std::string& x) {
+  hide_switchable_panels();
+  if (auto it = states_.find(x); it != states_.end()) it->second();
+}
+
+}  // namespace qb::party

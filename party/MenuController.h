@@ -1,0 +1,107 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+
+namespace qb::platform {
+class Button;
+class InputField;
+class Text;
+}  // namespace qb::platform
+
+namespace qb::shell {
+class Soundmanager;
+}
+
+namespace qb::party {
+
+using platform::Ref;
+using PanelRef = Ref<platform::GameObject>;
+using TextRef = Ref<platform::Text>;
+
+// How one game's menu controller differs from the common pattern (its row of the table of
+// differences).
+struct MenuTraits {
+  // Which panels UiUpdateCall hides before it shows a state.
+  enum class HideList {
+    Short,                  // Balloon pop: the online panels, the nickname panel, the gameplay screen
+    WithResults,            // the result and replay panels first, then the short list
+    WithResultsNoNickname,  // as WithResults without the nickname panel
+  };
+  HideList hide_list = HideList::WithResults;
+  bool nickname_rule = true;           // the save button needs more than 2 characters
+  bool has_main_menu_state = true;     // "MainMenu" shows the menu screen (not in Balloon pop)
+  bool main_menu_disconnects = false;  // "MainMenu" first disconnects when connected
+};
+
+// The game menu panel controller: owns the scene's shared panels and texts and switches them by
+// state name. Each game derives its class (`MainMenuStopAT9`, ...) with its own leading fields,
+// its single-player start and its `Replay`.
+class MenuController : public platform::Component {
+ public:
+  // --- fields common to every game menu (editor-set) -------------------------------------------
+  TextRef PartyNametext;
+  PanelRef CountDownpanel;
+  PanelRef NicknamePanel;
+  Ref<platform::InputField> NickNameText;
+  Ref<platform::Button> SaveNameButton;
+  TextRef CountDownParty;
+  PanelRef ConnectingPanel;
+  PanelRef ConnectionFailedPanel;
+  PanelRef GeneratingCodePanel;
+  PanelRef GenerateCodePanel;
+  PanelRef IntroduceCodePanel;
+  PanelRef ValidatingInviteCodePanel;
+  PanelRef MultiplayerManiMenu;
+  PanelRef main_menu_screen;
+  PanelRef Game_play_screen;
+  Ref<shell::Soundmanager> sound_manager;
+  PanelRef ReplayRequestRecieved;
+  PanelRef WaotingForReplayResponse;
+  PanelRef ReplayRequestRejected;
+  PanelRef CountDownTimerObject;
+  TextRef CountDownText;
+  // --- result fields (every game but Balloon pop) ------------------------------------------------
+  PanelRef ResultsPanel;
+  TextRef ResultsText;
+  PanelRef YouWinPanel;
+  PanelRef YoulosePanel;
+  PanelRef DrawPanel;
+
+  explicit MenuController(MenuTraits traits);
+
+  void Play_Button_Click();
+  void SaveNickName();
+  virtual void Replay() = 0;
+  void ExitGame();
+  void UiUpdateCall(const std::string& x);
+
+  const MenuTraits& traits() const { return traits_; }
+
+  void awake() override;
+  void start() override;
+  void update() override;
+
+ protected:
+  // The game's single-player start (table of differences).
+  virtual void start_single_player() = 0;
+  // Game-specific steps of start: before (Tap bird: orientation) and after (Dodge: the spawner).
+  virtual void before_menu_start() {}
+  virtual void after_menu_start() {}
+  // Registers the derived class as its own static instance (the base registers as MenuController).
+  template <class T>
+  void register_as(T* self) {
+    register_instance<T>(self);
+  }
+
+ private:
+  void hide_switchable_panels();
+  MenuTraits traits_;
+  std::map<std::string, std::function<void()>, std::less<>> states_;
+};
+
+}  // namespace qb::party

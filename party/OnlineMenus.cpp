@@ -1,0 +1,257 @@
+#include "party/OnlineMenus.h"
+
+#include "party/MatchFlow.h"
+#include "party/MenuController.h"
+#include "party/PartyManager.h"
+#include "party/PlayerStrap.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/Scene.h"
+#include "platform/ui/UiBuilder.h"
+
+namespace qb::party {
+
+using namespace qb::platform;
+
+namespace {
+
+constexpr float kCardWidth = 600.0f;
+constexpr float kButtonWidth = 520.0f;
+
+// A click handler that calls `method` on a component while it lives.
+template <class C>
+std::function<void()> call(C& target, void (C::*method)()) {
+  return [ref = target.template ref<C>(), method] {
+    if (C* c = ref.get()) (c->*method)();
+  };
+}
+
+Ref<GameObject> hidden(GameObject& o) {
+  o.set_active(false);
+  return o.ref();
+}
+
+// A modal popup: a dimming layer and a centred card; returns the card's column to fill.
+GameObject& popup(ui::Parent parent, const std::string& name, float height, GameObject** root_out) {
+  GameObject& root = element(parent, name, Placement::fill());
+  ui::scrim(root, "Scrim");
+  Panel& card = ui::card(root, "Card", Placement::centered(kCardWidth, height));
+  *root_out = &root;
+  return ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m).game_object();
+}
+
+GameObject& element(ui::Parent parent, const std::string& name, const Placement& rect) {
+  return ui::element(parent, name, rect);
+}
+
+Text& line(ui::Parent column, const std::string& name, const std::string& text, float height,
+           float size = Theme::font_body, Color color = Theme::text) {
+  Text& t = ui::text(column, name, Placement::sized(0, height), text, size, color);
+  return t;
+}
+
+Button& action(ui::Parent column, const std::string& name, const std::string& label,
+               std::function<void()> on_click, const ButtonStyle& style = ButtonStyle::primary()) {
+  return ui::button(column, name, Placement::sized(0, Theme::button_height), label, std::move(on_click),
+                    style);
+}
+
+}  // namespace
+
+OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager& party,
+                               MatchFlow& flow, const OnlineMenuOptions& options) {
+  OnlineMenus out;
+  Device& device = scene.device();
+  Canvas& canvas = ui::canvas(scene, "Canvas");
+  out.canvas = &canvas.game_object();
+
+  // --- the game's own menu screen ---------------------------------------------------------------
+  {
+    Panel& screen = ui::panel(canvas, "main_menu_screen", Placement::fill(), Theme::background, 0);
+    menu.main_menu_screen = screen.game_object().ref();
+    out.main_menu_screen = &screen.game_object();
+    ui::title(screen, "GameTitle", Placement::top(120, 200), options.title);
+    ui::text(screen, "Tagline", Placement::top(110, 330), options.tagline, Theme::font_body,
+             Theme::text_muted);
+    auto& buttons = ui::vstack(screen, "MenuButtons", Placement::at(Anchor::Bottom, {kButtonWidth, 420}, {0, -170}),
+                               Theme::space_m);
+    if (options.single_player) {
+      ui::button(buttons, "PlayButton", Placement::sized(0, Theme::button_height_large), "Play",
+                 call(menu, &MenuController::Play_Button_Click), ButtonStyle::accent());
+    }
+    ui::button(buttons, "OnlineButton", Placement::sized(0, Theme::button_height_large),
+               "Play with a friend", call(party, &PartyManager::ConnectToNetwork));
+    ui::button(buttons, "ExitButton", Placement::sized(0, Theme::button_height), "All games",
+               call(menu, &MenuController::ExitGame), ButtonStyle::secondary());
+  }
+
+  // --- the gameplay screen (the game adds its HUD) ---------------------------------------------
+  {
+    GameObject& screen = element(canvas, "Game_play_screen", Placement::fill());
+    menu.Game_play_screen = hidden(screen);
+    out.game_play_screen = &screen;
+  }
+
+  // --- the online party flow ---------------------------------------------------------------------
+  GameObject* root = nullptr;
+  {
+    GameObject& col = popup(canvas, "MultiplayerManiMenu", 560, &root);
+    line(col, "OnlineTitle", "Play with a friend", 70, Theme::font_heading);
+    line(col, "OnlineHint", "Create a party and share its code,\nor join your friend's party.", 90,
+         Theme::font_caption, Theme::text_muted);
+    action(col, "CreatePartyButton", "Create party", call(party, &PartyManager::CreateParty), ButtonStyle::accent());
+    action(col, "JoinPartyButton", "Join with a code", call(party, &PartyManager::IntroduceCode));
+    action(col, "OnlineBackButton", "Back", call(party, &PartyManager::CancelConnection), ButtonStyle::secondary());
+    menu.MultiplayerManiMenu = hidden(*root);
+  }
+  {
+    GameObject& col = popup(canvas, "ConnectingPanel", 330, &root);
+    line(col, "ConnectingText", "Connecting...", 90, Theme::font_heading);
+    action(col, "CancelConnectingButton", "Cancel", call(party, &PartyManager::CancelConnection),
+           ButtonStyle::secondary());
+    menu.ConnectingPanel = hidden(*root);
+  }
+  {
+    GameObject& col = popup(canvas, "GeneratingCodePanel", 240, &root);
+    line(col, "GeneratingText", "Creating your party...", 120, Theme::font_heading);
+    menu.GeneratingCodePanel = hidden(*root);
+  }
+  {
+    GameObject& col = popup(canvas, "GenerateCodePanel", 840, &root);
+    line(col, "LobbyTitle", "Your party", 60, Theme::font_heading);
+    line(col, "CodeLabel", "Party code", 40, Theme::font_caption, Theme::text_muted);
+    Text& code = line(col, "PartyNametext", "", 110, Theme::font_title, Theme::accent);
+    code.bold = true;
+    menu.PartyNametext = code.ref<Text>();
+    action(col, "ShareButton", "Share code", call(party, &PartyManager::ShareinviteCode), ButtonStyle::accent());
+    line(col, "MembersLabel", "Players", 40, Theme::font_caption, Theme::text_muted);
+    auto& list = ui::vstack(col, "PlayerStrapparent", Placement::sized(0, 190), Theme::space_s);
+    party.PlayerStrapparent = list.game_object().ref();
+    action(col, "LeavePartyButton", "Leave party", call(party, &PartyManager::LeaveRoom), ButtonStyle::secondary());
+    menu.GenerateCodePanel = hidden(*root);
+  }
+  {
+    GameObject& col = popup(canvas, "IntroduceCodePanel", 560, &root);
+    line(col, "EnterCodeTitle", "Join a party", 70, Theme::font_heading);
+    line(col, "EnterCodeHint", "Type the six-character code\nyour friend shared.", 90,
+         Theme::font_caption, Theme::text_muted);
+    InputField& field = ui::input(col, "JoiPartcCodeField", Placement::sized(0, Theme::input_height), "CODE", 6);
+    field.uppercase = true;
+    party.JoiPartcCodeField = field.ref<InputField>();
+    action(col, "JoinButton", "Join", call(party, &PartyManager::JoinParty), ButtonStyle::accent());
+    action(col, "CodeBackButton", "Back",
+           [m = menu.ref<MenuController>()] {
+             if (m) m->UiUpdateCall("MultiplayerMainMenu");
+           },
+           ButtonStyle::secondary());
+    menu.IntroduceCodePanel = hidden(*root);
+  }
+  {
+    GameObject& col = popup(canvas, "ValidatingInviteCodePanel", 240, &root);
+    line(col, "ValidatingText", "Joining the party...", 120, Theme::font_heading);
+    menu.ValidatingInviteCodePanel = hidden(*root);
+  }
+  {
+    GameObject& col = popup(canvas, "ConnectionFailedPanel", 500, &root);
+    line(col, "FailedTitle", "Could not join", 70, Theme::font_heading, Theme::danger);
+    line(col, "FailedHint", "Check the code and try again.\nThe party may be full.", 90,
+         Theme::font_caption, Theme::text_muted);
+    action(col, "RetryButton", "Try again", call(party, &PartyManager::IntroduceCode));
+    action(col, "FailedBackButton", "Back",
+           [m = menu.ref<MenuController>()] {
+             if (m) m->UiUpdateCall("MultiplayerMainMenu");
+           },
+           ButtonStyle::secondary());
+    menu.ConnectionFailedPanel = hidden(*root);
+  }
+  {
+    Panel& band = ui::card(canvas, "CountDownpanel", Placement::at(Anchor::Top, {kCardWidth, 220}, {0, 60}),
+                           Theme::surface_alt);
+    Text& t = ui::text(band, "CountDownParty", Placement::stretch(Theme::space_s), "", Theme::font_heading);
+    t.bold = true;
+    menu.CountDownParty = t.ref<Text>();
+    menu.CountDownpanel = hidden(band.game_object());
+  }
+
+  // --- the in-game countdown ---------------------------------------------------------------------
+  {
+    GameObject& overlay = element(canvas, "CountDownTimerObject", Placement::fill());
+    ui::scrim(overlay, "Scrim", Color::rgba8(8, 10, 22, 120));
+    Text& t = ui::text(overlay, "CountDownText", Placement::centered(600, 300), "", Theme::font_huge, Theme::accent);
+    t.bold = true;
+    menu.CountDownText = t.ref<Text>();
+    menu.CountDownTimerObject = hidden(overlay);
+  }
+
+  // --- results ---------------------------------------------------------------------------------
+  if (options.results) {
+    GameObject& col = popup(canvas, "ResultsPanel", 620, &root);
+    out.results_card = &col;
+    line(col, "ResultsTitle", "Results", 60, Theme::font_heading);
+    Text& rt = line(col, "ResultsText", "", 170, Theme::font_body);
+    rt.best_fit = true;
+    rt.max_size = Theme::font_heading;
+    menu.ResultsText = rt.ref<Text>();
+    if (options.replay) {
+      action(col, "ReplayButton", options.replay_label, options.replay, ButtonStyle::accent());
+    }
+    action(col, "LeaveButton", "Leave", call(menu, &MenuController::Replay), ButtonStyle::secondary());
+    menu.ResultsPanel = hidden(*root);
+
+    auto banner = [&](const char* name, const char* text, Color color, float y) {
+      Panel& p = ui::card(canvas, name, Placement::at(Anchor::Top, {kCardWidth, 130}, {0, y}), color);
+      Text& t = ui::text(p, "Label", Placement::fill(), text, Theme::font_title, Theme::text_on_accent);
+      t.bold = true;
+      return hidden(p.game_object());
+    };
+    menu.YouWinPanel = banner("YouWinPanel", "You win!", Theme::success, 110);
+    menu.YoulosePanel = banner("YoulosePanel", "You lose", Theme::danger, 110);
+    menu.DrawPanel = banner("DrawPanel", "Draw!", Theme::accent, 250);
+  }
+
+  // --- the replay handshake ------------------------------------------------------------------------
+  {
+    GameObject& col = popup(canvas, "ReplayRequestRecieved", 470, &root);
+    line(col, "RequestText", "Your friend wants\na rematch!", 120, Theme::font_heading);
+    action(col, "AcceptButton", "Play again", call(flow, &MatchFlow::AcceptRequest), ButtonStyle::accent());
+    action(col, "RejectButton", "No thanks", call(flow, &MatchFlow::RejectRequest), ButtonStyle::secondary());
+    menu.ReplayRequestRecieved = hidden(*root);
+  }
+  {
+    GameObject& col = popup(canvas, "WaotingForReplayResponse", 360, &root);
+    line(col, "WaitingText", "Waiting for your\nfriend's answer...", 120, Theme::font_heading);
+    action(col, "LeaveWaitingButton", "Leave", call(menu, &MenuController::Replay), ButtonStyle::secondary());
+    menu.WaotingForReplayResponse = hidden(*root);
+  }
+  {
+    GameObject& col = popup(canvas, "ReplayRequestRejected", 360, &root);
+    line(col, "RejectedText", "Your friend does not\nwant a rematch.", 120, Theme::font_heading);
+    action(col, "LeaveRejectedButton", "Leave", call(menu, &MenuController::Replay), ButtonStyle::secondary());
+    menu.ReplayRequestRejected = hidden(*root);
+  }
+
+  // --- the nickname panel (top of everything) --------------------------------------------------------
+  {
+    GameObject& col = popup(canvas, "NicknamePanel", 500, &root);
+    line(col, "NicknameTitle", "Choose a nickname", 70, Theme::font_heading);
+    line(col, "NicknameHint", "At least three characters.", 50, Theme::font_caption, Theme::text_muted);
+    InputField& field = ui::input(col, "NickNameText", Placement::sized(0, Theme::input_height), "Nickname", 16);
+    menu.NickNameText = field.ref<InputField>();
+    Button& save = action(col, "SaveNameButton", "Save", call(menu, &MenuController::SaveNickName),
+                          ButtonStyle::accent());
+    menu.SaveNameButton = save.ref<Button>();
+    menu.NicknamePanel = hidden(*root);
+  }
+
+  // --- one row of the member list ------------------------------------------------------------------
+  party.PlayerStrapOnject = Template{"PlayerStrap"};
+  device.templates().add("PlayerStrap", [](GameObject& row) {
+    row.add_component<RectTransform>().set_size({0, 84});
+    auto& strap = row.add_component<PlayerStrap>();
+    Panel& bg = ui::panel(row, "Background", Placement::fill(), Theme::surface_alt, Theme::radius_small);
+    Text& name = ui::fitted_text(bg, "PlayerName", Placement::stretch({Theme::space_m, 0}), "", Theme::font_body);
+    strap.PlayerName = name.ref<Text>();
+  });
+  return out;
+}
+
+}  // namespace qb::party

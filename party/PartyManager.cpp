@@ -1,0 +1,212 @@
+#include "party/PartyManager.h"
+
+#include <array>
+
+#include "party/MenuController.h"
+#include "party/PlayerStrap.h"
+#include "platform/ui/UiRefs.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Settings.h"
+#include "platform/net/NetworkService.h"
+#include "platform/net/NetworkView.h"
+#include "shell/ShareAndRate.h"
+
+namespace qb::party {
+
+using platform::hide;
+using platform::set_interactable;
+using platform::set_text;
+using platform::show;
+using platform::shown;
+using platform::text_of;
+using platform::text_units;
+
+namespace {
+constexpr std::array<char, 36> kSymbols = {
+    'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R',
+    'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};
+
+std::string to_upper_ascii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+}  // namespace
+
+void PartyManager::awake() {
+  register_instance<PartyManager>(this);
+  if (auto* view = game_object().get_component<platform::NetworkView>()) {
+    view->register_rpc("UpdateCountdownpartyMode", this, &PartyManager::UpdateCountdownpartyMode);
+  } else {
+    log().error("party manager '{}' has no network view: the party countdown cannot be sent",
+                game_object().name());
+  }
+}
+
+MenuController* PartyManager::menu() const { return instance<MenuController>(); }
+platform::NetworkService* PartyManager::net() const {
+  return device().subsystem<platform::NetworkService>();
+}
+
+void PartyManager::ConnectToNetwork() {
+  device().settings().set_string("GameMode", "MP");
+  auto* n = net();
+  if (!n) return;
+  n->automatically_sync_scene = true;
+  if (n->is_connected()) {
+    if (auto* m = menu()) m->UiUpdateCall("MultiplayerMainMenu");
+    return;
+  }
+  n->connect_using_settings();
+  if (auto* m = menu()) show(m->ConnectingPanel);
+}
+
+void PartyManager::OnConnected() {
+  if (auto* n = net()) n->nick_name = device().settings().get_string("PlayerName");
+  log().info("Connected to the network service");
+}
+
+void PartyManager::OnConnectedToMaster() {
+  log().info("Connected to master");
+  if (auto* m = menu()) m->UiUpdateCall("MultiplayerMainMenu");
+}
+
+void PartyManager::PlayOfflineMode() {
+  auto* n = net();
+  if (!n) return;
+  n->set_offline_mode(true);
+  n->create_room("Offlineroom");
+  log().info("Playeing Offline Mode");
+}
+
+std::string PartyManager::CreateRandomString(int stringLength) {
+  std::string out;
+  if (stringLength < 1) return out;
+  out.reserve(static_cast<size_t>(stringLength));
+  for (int i = 0; i < stringLength; ++i) {
+    out.push_back(kSymbols[static_cast<size_t>(device().random().range(0, 36))]);
+  }
+  return out;
+}
+
+void PartyManager::CreateParty() {
+  auto* n = net();
+  if (!n || !n->is_connected_and_ready()) return;
+  if (auto* m = menu()) m->UiUpdateCall("GeneratingCode");
+  PartyCode = CreateRandomString(6);
+  platform::RoomOptions options;
+  options.visible = false;
+  options.max_members = 2;
+  options.publish_user_ids = true;
+  n->create_room(PartyCode, options);
+  log().info("Creating Party");
+}
+
+void PartyManager::ShareinviteCode() {
+  if (auto* share = instance<shell::ShareAndRate>()) share->ShareInviteCode(PartyCode);
+}
+
+void PartyManager::IntroduceCode() {
+  if (auto* m = menu()) m->UiUpdateCall("IntroduceCode");
+}
+
+void PartyManager::JoinParty() {
+  onlinemode = OnlinegameMode::partyonline;
+  if (auto* m = menu()) m->UiUpdateCall("ValidatingCode");
+  if (auto* n = net()) n->join_room(to_upper_ascii(text_of(JoiPartcCodeField)));
+}
+
+void PartyManager::OnJoinedRoom() {
+  log().info("Joined Party");
+  auto* m = menu();
+  if (m) m->UiUpdateCall("JoinedRoom");
+  if (auto* n = net(); m && n) set_text(m->PartyNametext, n->room_name());
+  rebuild_member_list();
+}
+
+void PartyManager::rebuild_member_list() {
+  for (PlayerStrap* row : scene().find_components<PlayerStrap>(true)) {
+    device().destroy_immediate(row->game_object());
+  }
+  auto* n = net();
+  if (!n) return;
+  for (const platform::Player& p : n->player_list()) {
+    platform::GameObject* row = device().instantiate(PlayerStrapOnject, platform::Vec3{0.0f},
+                                                     platform::Quat{1, 0, 0, 0}, PlayerStrapparent.get());
+    if (!row) continue;
+    if (auto* strap = row->get_component<PlayerStrap>()) set_text(strap->PlayerName, p.nick_name);
+  }
+}
+
+void PartyManager::OnPlayerEnteredRoom(const platform::Player&) {
+  rebuild_member_list();
+  auto* n = net();
+  if (n && n->is_master_client()) {
+    // A friend who left and came back within a second would otherwise leave a second countdown
+    // running beside the first: restart it from the full length instead.
+    stop_routine("StartCountDownPartyMode");
+    start_routine("StartCountDownPartyMode", StartCountDownPartyMode());
+  }
+}
+
+void PartyManager::OnJoinRoomFailed(int code, const std::string& message) {
+  if (onlinemode != OnlinegameMode::partyonline) return;
+  if (auto* m = menu()) m->UiUpdateCall("JoinRoomFailed");
+  log().error("joining the party failed ({}): {}", code, message);
+}
+
+platform::Routine PartyManager::StartCountDownPartyMode() {
+  log().info("Starting PartyCountdown");
+  int counter = WaitTimeForPartyMode;
+  for (;;) {
+    if (counter <= 0) {
+      start_match();
+      co_return;
+    }
+    auto* n = net();
+    if (!n || n->room_player_count() < 2) {
+      if (auto* m = menu()) hide(m->CountDownpanel);
+      co_return;
+    }
+    if (auto* view = game_object().get_component<platform::NetworkView>()) {
+      view->rpc("UpdateCountdownpartyMode", platform::RpcTarget::All, counter);
+    }
+    --counter;
+    co_await platform::wait_seconds(1.0f);
+  }
+}
+
+void PartyManager::UpdateCountdownpartyMode(int t) {
+  auto* m = menu();
+  if (!m) return;
+  show(m->CountDownpanel);
+  set_text(m->CountDownParty, "Starting in \n" + std::to_string(t));
+}
+
+void PartyManager::LeaveRoom() {
+  if (auto* n = net()) n->leave_room(true);
+  if (auto* m = menu()) m->UiUpdateCall("leaveRoom");
+}
+
+void PartyManager::CancelConnection() {
+  auto* n = net();
+  if (n && n->is_connected()) n->disconnect();
+  auto* m = menu();
+  if (!m) return;
+  if (traits_.cancel_hides_connecting_panel) {
+    hide(m->ConnectingPanel);
+  } else {
+    m->UiUpdateCall("MainMenu");
+  }
+}
+
+void PartyManager::OnDisconnected(const std::string& cause) {
+  if (!traits_.handles_disconnected) return;
+  log().info("Disconnected ({}): reloading the scene", cause);
+  device().reload_scene();
+}
+
+}  // namespace qb::party

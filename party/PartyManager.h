@@ -1,0 +1,77 @@
+#pragma once
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Templates.h"
+#include "platform/net/NetworkCallbacks.h"
+
+namespace qb::platform {
+class GameObject;
+class InputField;
+class NetworkService;
+class NetworkView;
+}  // namespace qb::platform
+
+namespace qb::party {
+
+class MenuController;
+using platform::Ref;
+
+// How one game's party manager differs from the common pattern.
+struct PartyTraits {
+  bool cancel_hides_connecting_panel = false;  // else CancelConnection switches to "MainMenu"
+  bool handles_disconnected = true;            // a lost connection reloads the scene
+};
+
+// The party manager: takes the player online, creates a party (an invisible two-member room named
+// by a random six-character code), lets the friend join it by that code, lists the members and, on
+// the master client, counts the party down and starts the match. Each game derives its class
+// (`NetworkManager_StopAt9`, ...) and says what the countdown starts.
+class PartyManager : public platform::Component, public platform::NetworkCallbacks {
+ public:
+  enum class OnlinegameMode { classicOnline = 0, partyonline = 1 };
+
+  platform::Template PlayerStrapOnject;
+  Ref<platform::GameObject> PlayerStrapparent;
+  OnlinegameMode onlinemode = OnlinegameMode::classicOnline;
+  int WaitTimeForPartyMode = 20;  // seconds
+  std::string PartyCode;
+  Ref<platform::InputField> JoiPartcCodeField;
+
+  explicit PartyManager(PartyTraits traits) : traits_(traits) {}
+
+  void ConnectToNetwork();
+  void PlayOfflineMode();
+  void CreateParty();
+  void ShareinviteCode();
+  void IntroduceCode();
+  void JoinParty();
+  void LeaveRoom();
+  void CancelConnection();
+  // `stringLength` symbols drawn uniformly from A-Z, 1-9, 0; empty below 1.
+  std::string CreateRandomString(int stringLength);
+  void UpdateCountdownpartyMode(int t);
+  platform::Routine StartCountDownPartyMode();
+
+  void OnConnected() override;
+  void OnConnectedToMaster() override;
+  void OnJoinedRoom() override;
+  void OnPlayerEnteredRoom(const platform::Player& player) override;
+  void OnJoinRoomFailed(int code, const std::string& message) override;
+  void OnDisconnected(const std::string& cause) override;
+
+  void awake() override;
+
+ protected:
+  // What the countdown calls at its end: the game manager's multiplayer start.
+  virtual void start_match() = 0;
+  MenuController* menu() const;
+  platform::NetworkService* net() const;
+
+ private:
+  void rebuild_member_list();
+  PartyTraits traits_;
+};
+
+}  // namespace qb::party

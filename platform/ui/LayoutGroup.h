@@ -1,0 +1,32 @@
+#pragma once
+#include "platform/ui/UiPart.h"
+#include "platform/ui/Placement.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Theme.h"
+
+namespace qb::platform {
+
+enum class LayoutDirection { Vertical, Horizontal, Grid };
+
+// Places the active children of its element one after another (menus, score rows) or in a grid
+// (game tiles). Children keep their own size on the main axis, except LayoutFlex ones, which share
+// the rest; the UiSystem lays groups out
+// before it hit-tests and again before drawing, so adding, hiding or resizing children just works.
+class LayoutGroup : public UiPart {
+ public:
+  UiPartKind ui_part() const override { return UiPartKind::Layout; }
+  LayoutDirection direction = LayoutDirection::Vertical;
+  Margins padding;
+  float spacing = Theme::space_m;      // reference units between children (and grid rows)
+  HAlign h_align = HAlign::Center;     // where the block sits across (vertical) or along (horizontal)
+  VAlign v_align = VAlign::Top;        // where it sits along (vertical) or across (horizontal)
+  bool expand_cross = true;            // children fill the cross axis (width of a vertical list)
+  int columns = 2;                     // grid columns
+  Vec2 cell_size{0.0f};                // grid cell, reference units; 0 width = fill the columns,
+                                       // 0 height = square cells
+
+  // Lays the children out now (the UiSystem calls this each frame).
+  void apply();
+};
+
+}  // namespace qb::platform

@@ -1,0 +1,151 @@
+#include "platform/ui/TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input/Utf8.h"
+#include "platform/ui/Text.h"
+
+namespace qb::platform {
+namespace {
+
+constexpr float kFitSlack = 0.01f;  // reference units of rounding a fit forgives
+
+bool is_wide(std::string_view s, size_t i, size_t n) {
+  // Sequences of 3+ bytes from U+1100 up hold the wide scripts and the emoji.
+  if (n < 3) return false;
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  const auto b1 = static_cast<unsigned char>(s[i + 1]);
+  return n == 4 || b0 > 0xE1 || (b0 == 0xE1 && b1 >= 0x84);
+}
+
+std::vector<std::string> split(std::string_view s, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = s.find(sep, start);
+    out.emplace_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) return out;
+    start = at + 1;
+  }
+}
+
+struct Breaker {
+  const TextMeasure& measure;
+  float size;
+  bool bold;
+  float width;
+  std::vector<std::string>& out;
+
+  float w(std::string_view s) const { return measure(s, size, bold); }
+
+  // Splits a word wider than the box at code points.
+  void add_long_word(std::string_view word, std::string& line) {
+    size_t i = 0;
+    while (i < word.size()) {
+      size_t n = utf8::sequence_length(word, i);
+      if (n == 0) n = 1;
+      std::string candidate = line + std::string(word.substr(i, n));
+      if (!line.empty() && w(candidate) > width + kFitSlack) {
+        out.push_back(line);
+        line.clear();
+        continue;
+      }
+      line = std::move(candidate);
+      i += n;
+    }
+  }
+
+  void paragraph(std::string_view text) {
+    std::string line;
+    for (const std::string& word : split(text, ' ')) {
+      if (word.empty() && !line.empty()) {  // runs of spaces collapse at breaks only
+        line += ' ';
+        continue;
+      }
+      std::string candidate = line.empty() ? word : line + " " + word;
+      if (w(candidate) <= width + kFitSlack) {
+        line = std::move(candidate);
+        continue;
+      }
+      if (!line.empty()) {
+        out.push_back(line);
+        line.clear();
+      }
+      if (w(word) <= width + kFitSlack) {
+        line = word;
+      } else {
+        add_long_word(word, line);
+      }
+    }
+    out.push_back(line);
+  }
+};
+
+TextLayout lay_out_at(const Text& t, const Rect& box, const TextMeasure& measure, float size) {
+  TextLayout out;
+  out.font_size = size;
+  out.line_height = size * kLineHeight * t.line_spacing;
+  std::vector<std::string> lines;
+  for (const std::string& para : split(t.text, '\n')) {
+    if (t.wrap) {
+      Breaker{measure, size, t.bold, box.w, lines}.paragraph(para);
+    } else {
+      lines.push_back(para);
+    }
+  }
+  float widest = 0.0f;
+  for (std::string& l : lines) {
+    const float lw = measure(l, size, t.bold);
+    widest = std::max(widest, lw);
+    out.lines.push_back({std::move(l), Vec2{0.0f}, lw});
+  }
+  out.size = {widest, out.line_height * static_cast<float>(out.lines.size())};
+  out.fits = out.size.x <= box.w + kFitSlack && out.size.y <= box.h + kFitSlack;
+
+  float y = box.y;
+  if (t.v_align == VAlign::Middle) y = box.y + (box.h - out.size.y) * 0.5f;
+  if (t.v_align == VAlign::Bottom) y = box.bottom() - out.size.y;
+  for (TextLine& l : out.lines) {
+    float x = box.x;
+    if (t.h_align == HAlign::Center) x = box.x + (box.w - l.width) * 0.5f;
+    if (t.h_align == HAlign::Right) x = box.right() - l.width;
+    l.position = {x, y};
+    y += out.line_height;
+  }
+  return out;
+}
+
+}  // namespace
+
+float estimate_text_width(std::string_view s, float font_size, bool bold) {
+  float ems = 0.0f;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = utf8::sequence_length(s, i);
+    if (n == 0) n = 1;
+    ems += is_wide(s, i, n) ? 1.0f : (bold ? 0.58f : 0.55f);
+    i += n;
+  }
+  return ems * font_size;
+}
+
+TextLayout layout_text(const Text& t, const Rect& box, const TextMeasure& measure) {
+  if (!t.best_fit) return lay_out_at(t, box, measure, t.font_size);
+  // Largest whole size in [min, max] that fits; fitting shrinks monotonically with the size.
+  int lo = static_cast<int>(std::ceil(std::max(1.0f, t.min_size)));
+  int hi = static_cast<int>(std::floor(std::max(t.max_size, t.min_size)));
+  if (!lay_out_at(t, box, measure, static_cast<float>(lo)).fits) {
+    return lay_out_at(t, box, measure, static_cast<float>(lo));
+  }
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (lay_out_at(t, box, measure, static_cast<float>(mid)).fits) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return lay_out_at(t, box, measure, static_cast<float>(lo));
+}
+
+}  // namespace qb::platform

@@ -1,0 +1,138 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "relay/protocol/Codes.h"
+#include "relay/protocol/Limits.h"
+#include "relay/protocol/Messages.h"
+
+namespace qb::relay {
+
+// A connection as the host transport numbers it; unique among connected peers.
+using PeerId = std::uint32_t;
+
+// Where the core's output goes: the ENet host in the server, a queue in tests and in-process play.
+class RelayOutput {
+ public:
+  virtual ~RelayOutput() = default;
+  virtual void send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) = 0;
+  // Closes the connection after the messages already sent to it. The core forgets the peer at
+  // once; the host still reports on_peer_disconnected later, which is then ignored.
+  virtual void disconnect(PeerId peer, DisconnectReason reason) = 0;
+};
+
+struct RelayConfig {
+  std::string app_id = "quillbox";                    // Hello.app_id must equal it
+  std::uint32_t protocol_version = kProtocolVersion;  // Hello.protocol_version must equal it
+  double hello_timeout = 10.0;         // seconds a new connection has to send Hello
+  int failed_join_limit = 10;          // failed joins allowed within the window; one more locks
+  double failed_join_window = 10.0;    // seconds
+  double failed_join_lockout = 30.0;   // seconds create and join are refused once locked
+  int malformed_limit = 20;            // malformed packets within the window; one more disconnects
+  double malformed_window = 10.0;      // seconds
+};
+
+// Counters since the core was made, for logs and tests.
+struct RelayStats {
+  std::uint64_t peers_connected = 0;     // connections seen
+  std::uint64_t handshakes_refused = 0;  // wrong app id, wrong version, no Hello
+  std::uint64_t packets_received = 0;
+  std::uint64_t packets_sent = 0;        // one per recipient
+  std::uint64_t malformed = 0;           // undecodable, wrong channel or a relay-to-client type
+  std::uint64_t oversized = 0;           // larger than their channel allows (also counted as malformed)
+  std::uint64_t disconnected_for_garbage = 0;
+  std::uint64_t rooms_created = 0;
+  std::uint64_t failed_joins = 0;        // not found, full, or create of an existing name
+  std::uint64_t rate_limited = 0;        // create or join refused with TooManyAttempts
+  std::uint64_t not_in_room = 0;         // room requests from a peer outside any room
+  std::uint64_t not_owner = 0;           // destroy or position update of another actor's object
+  std::uint64_t spawns_rejected = 0;     // foreign or used view id, or the room's object limit
+  std::uint64_t rpcs_forwarded = 0;
+  std::uint64_t transforms_forwarded = 0;
+};
+
+// The relay's rules, free of any transport: handshake, rooms by exact name, actors and master
+// client, routing of RPCs, networked objects and position updates, limits. Single-threaded; time is
+// whatever the last tick() said, so tests drive it deterministically.
+class RelayCore {
+ public:
+  explicit RelayCore(RelayOutput& output, RelayConfig config = {});
+  ~RelayCore();
+  RelayCore(const RelayCore&) = delete;
+  RelayCore& operator=(const RelayCore&) = delete;
+
+  // `address` groups connections from one network address for the failed-join limit, so that
+  // reconnecting does not reset it; empty keeps the count per connection.
+  void on_peer_connected(PeerId peer, std::string_view address = {});
+  void on_packet(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes);
+  // `cause` is for the log only (TimedOut when the host gave up on a silent peer).
+  void on_peer_disconnected(PeerId peer, DisconnectReason cause = DisconnectReason::None);
+  // Advances the core's clock (seconds, never decreasing) and runs the timers: Hello deadlines,
+  // expiry of failed-join records.
+  void tick(double now_seconds);
+  // Stops: every peer is disconnected with ServerShutdown and all rooms are gone.
+  void shutdown();
+
+  const RelayStats& stats() const { return stats_; }
+  const RelayConfig& config() const { return config_; }
+  double now() const { return now_; }
+  std::size_t peer_count() const { return peers_.size(); }
+  std::size_t room_count() const { return rooms_.size(); }
+  bool room_exists(std::string_view name) const;
+  // Active members of a room in actor order; empty when there is no such room.
+  std::vector<Member> room_members(std::string_view name) const;
+  std::size_t room_object_count(std::string_view name) const;
+
+ private:
+  struct Peer;
+  struct Room;
+  struct FailureRecord;
+
+  void handle_hello(Peer& peer, const Hello& m);
+  void handle(Peer& peer, const SetNickname& m);
+  void handle(Peer& peer, const CreateRoom& m);
+  void handle(Peer& peer, const JoinRoom& m);
+  void handle(Peer& peer, const LeaveRoom& m);
+  void handle(Peer& peer, const Rpc& m);
+  void handle(Peer& peer, const Spawn& m);
+  void handle(Peer& peer, const Destroy& m);
+  void handle(Peer& peer, const Transform& m);
+  void handle(Peer& peer, const Hello& m);
+
+  void enter_room(Peer& peer, Room& room, bool created);
+  void leave_room(Peer& peer);
+  void refuse(Peer& peer, Code code);
+  void reject(Peer& peer, MessageType request, Code code);
+  void count_malformed(Peer& peer);
+  void close(Peer& peer, DisconnectReason reason);
+  bool locked_out(Peer& peer);
+  void record_failed_join(Peer& peer);
+  FailureRecord& failures_of(Peer& peer);
+  std::int32_t owner_of(const Room& room, std::int32_t view_id) const;
+
+  void send(PeerId peer, const ServerMessage& message);
+  void send_to_others(const Room& room, PeerId except, const ServerMessage& message);
+  void send_encoded(PeerId peer, Channel channel);
+
+  RelayOutput& output_;
+  RelayConfig config_;
+  RelayStats stats_;
+  double now_ = 0.0;
+  double next_sweep_ = 0.0;
+  std::unordered_map<PeerId, std::unique_ptr<Peer>> peers_;
+  std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
+  // Failed-join history by address (or "#peer" for connections without one).
+  std::unordered_map<std::string, std::unique_ptr<FailureRecord>> failures_;
+  // Connections waiting for Hello, oldest first; all share one timeout, so a queue keeps the order.
+  std::deque<std::pair<PeerId, double>> hello_deadlines_;
+  std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace qb::relay

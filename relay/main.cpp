@@ -1,0 +1,87 @@
+// quillbox-relay: the realtime relay for online parties.
+#include <CLI/CLI.hpp>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "relay/server/RelayServer.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop_requested = 0;
+
+extern "C" void request_stop(int) { g_stop_requested = 1; }
+
+void log_stats(const qb::relay::RelayServer& server) {
+  const auto& s = server.core().stats();
+  spdlog::info(
+      "peers {} rooms {} | received {} sent {} malformed {} failed joins {} rate limited {} not owner {}",
+      server.core().peer_count(), server.core().room_count(), s.packets_received, s.packets_sent, s.malformed,
+      s.failed_joins, s.rate_limited, s.not_owner);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qb::relay::RelayServerOptions options;
+  std::string log_level = "info";
+  double stats_interval = 60.0;
+
+  CLI::App app{"quillbox-relay: rooms, RPCs and networked objects for Quillbox online parties (UDP)"};
+  app.add_option("--port", options.port, "UDP port to listen on; 0 picks a free one")->capture_default_str();
+  app.add_option("--bind", options.bind, "IPv4 address to listen on")->capture_default_str();
+  app.add_option("--max-peers", options.max_peers, "simultaneous connections")
+      ->check(CLI::Range(1, 4095))
+      ->capture_default_str();
+  app.add_option("--peer-timeout-ms", options.peer_timeout_ms,
+                 "a peer that stops answering is dropped after about this many milliseconds")
+      ->check(CLI::Range(100, 600000))
+      ->capture_default_str();
+  app.add_option("--app-id", options.core.app_id, "application id clients must present")->capture_default_str();
+  app.add_option("--log-level", log_level, "trace|debug|info|warn|error")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error"}))
+      ->capture_default_str();
+  app.add_option("--stats-interval", stats_interval, "seconds between counter lines in the log; 0 for none")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  CLI11_PARSE(app, argc, argv);
+
+  auto logger = spdlog::stderr_color_mt("relay");
+  spdlog::set_default_logger(logger);
+  spdlog::set_level(spdlog::level::from_str(log_level));
+
+  struct sigaction action {};
+  action.sa_handler = request_stop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  qb::relay::RelayServer server(options);
+  std::string error;
+  if (!server.start(error)) {
+    spdlog::error("{}", error);
+    return 1;
+  }
+  // One machine-readable line on stdout, so scripts and tests started with --port 0 learn the port.
+  std::printf("listening %s:%u\n", options.bind.c_str(), static_cast<unsigned>(server.port()));
+  std::fflush(stdout);
+  spdlog::info("listening on {}:{} (max peers {}, peer timeout {} ms)", options.bind, server.port(),
+               options.max_peers, options.peer_timeout_ms);
+
+  auto next_stats = std::chrono::steady_clock::now();
+  while (!g_stop_requested) {
+    server.service(5);
+    if (stats_interval > 0 && std::chrono::steady_clock::now() >= next_stats) {
+      if (server.core().stats().packets_received > 0) log_stats(server);
+      next_stats += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(stats_interval));
+    }
+  }
+  spdlog::info("stopping: disconnecting {} peers", server.connected_peers());
+  server.stop();
+  log_stats(server);
+  return 0;
+}

@@ -1,0 +1,74 @@
+#include "shell/GameLauncher.h"
+
+#include "platform/ui/UiRefs.h"
+#include "platform/ads/AdService.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/Settings.h"
+#include "platform/ui/Image.h"
+
+namespace qb::shell {
+
+using platform::hide;
+using platform::show;
+
+void GameLauncher::start() {
+  auto& settings = device().settings();
+  if (!settings.has("SoundVolume")) settings.set_int("SoundVolume", 1);
+  device().set_orientation(platform::Orientation::Portrait);
+  if (settings.has("PlayerName")) {
+    playerName = settings.get_string("PlayerName");
+  } else {
+    show(NicknamePanel);
+  }
+  hide(LoadingScreen);
+  platform::set_text(PlayerNameText, playerName);
+  UpdateSoundSettings();
+  if (auto* ads = device().subsystem<platform::AdService>()) ads->show_banner();
+}
+
+void GameLauncher::update() {
+  if (!platform::shown(NicknamePanel)) return;
+  platform::set_interactable(SaveNameButton, platform::text_units(platform::text_of(NickNameText)) > 2);
+}
+
+void GameLauncher::SaveNickName() {
+  auto& settings = device().settings();
+  settings.set_string("PlayerName", platform::text_of(NickNameText));
+  hide(NicknamePanel);
+  playerName = settings.get_string("PlayerName");
+  platform::set_text(PlayerNameText, playerName);
+}
+
+void GameLauncher::AdjustSound() {
+  auto& settings = device().settings();
+  const int v = settings.get_int("SoundVolume");
+  if (v == 0) {
+    settings.set_int("SoundVolume", 1);
+  } else if (v == 1) {
+    settings.set_int("SoundVolume", 0);
+  }
+  UpdateSoundSettings();
+}
+
+void GameLauncher::UpdateSoundSettings() {
+  const int v = device().settings().get_int("SoundVolume");
+  auto* image = SoundOnOfimage.get();
+  if (!image) return;
+  if (v == 1) {
+    image->sprite = SounOnSprite;
+  } else if (v == 0) {
+    image->sprite = SoundOffSprite;
+  }
+}
+
+void GameLauncher::LaunchGame(int x) { start_routine("launch", launch(x)); }
+
+platform::Routine GameLauncher::launch(int x) {
+  show(LoadingScreen);
+  co_await platform::wait_seconds(0.0f);
+  device().load_scene(x);
+}
+
+void GameLauncher::ExitGame() { device().quit(); }
+
+}  // namespace qb::shell

@@ -1,0 +1,75 @@
+#include "testing/Harness.h"
+
+#include "platform/DeviceServices.h"
+#include "platform/net/InProcessTransport.h"
+#include "platform/net/NetworkService.h"
+
+namespace qb::testing {
+
+namespace {
+platform::InProcessRelayOptions relay_options(const HarnessOptions& o) {
+  platform::InProcessRelayOptions r;
+  r.one_way_delay = o.one_way_delay;
+  r.unreliable_loss = o.unreliable_loss;
+  r.seed = o.seed;
+  return r;
+}
+std::string device_name(int i) {
+  if (i == 0) return "master";
+  if (i == 1) return "friend";
+  return "device" + std::to_string(i);
+}
+}  // namespace
+
+Harness::Harness(HarnessOptions options) : options_(std::move(options)), relay_(relay_options(options_)) {
+  for (int i = 0; i < options_.devices; ++i) {
+    platform::DeviceConfig cfg;
+    cfg.name = device_name(i);
+    cfg.seed = options_.seed + static_cast<std::uint64_t>(i);
+    cfg.clock = &clock_;
+    cfg.log_level = options_.log_level;
+    auto d = std::make_unique<platform::Device>(cfg);
+    platform::ServiceOptions services;
+    services.transport_factory = [this] {
+      return std::make_unique<platform::InProcessTransport>(relay_);
+    };
+    platform::install_services(*d, services);
+    if (options_.setup) options_.setup(*d);
+    devices_.push_back(std::move(d));
+  }
+}
+
+Harness::~Harness() = default;
+
+void Harness::load_scene(int build_index) {
+  for (auto& d : devices_) d->load_scene_now(build_index);
+}
+
+void Harness::step(int frames) {
+  for (int f = 0; f < frames; ++f) {
+    clock_.advance(options_.frame_seconds);
+    for (auto& d : devices_) d->step();
+  }
+}
+
+void Harness::run_for(double seconds) {
+  const int frames = static_cast<int>(seconds / options_.frame_seconds + 0.5);
+  step(frames);
+}
+
+bool Harness::run_until(const std::function<bool()>& condition, double timeout) {
+  const double end = clock_.now() + timeout;
+  while (!condition()) {
+    if (clock_.now() >= end) return false;
+    step();
+  }
+  return true;
+}
+
+void Harness::kill_connection(int index) {
+  auto* net = device(index).subsystem<platform::NetworkService>();
+  if (!net) return;
+  if (auto* t = dynamic_cast<platform::InProcessTransport*>(net->transport())) t->kill();
+}
+
+}  // namespace qb::testing

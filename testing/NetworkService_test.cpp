@@ -1,0 +1,215 @@
+// The network service between two (or three) devices through the in-process relay.
+#include "platform/net/NetworkService.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetworkCallbacks.h"
+#include "platform/net/NetworkView.h"
+#include "testing/Harness.h"
+
+namespace qb::testing {
+namespace {
+
+using platform::Device;
+using platform::NetworkService;
+using platform::NetworkView;
+using platform::Player;
+using platform::RpcTarget;
+
+// Records callbacks and RPCs of one device.
+struct Probe : platform::Component, platform::NetworkCallbacks {
+  std::vector<std::string> events;
+  std::vector<std::string> pings;
+  void awake() override {
+    game_object().get_component<NetworkView>()->register_rpc("Ping", this, &Probe::Ping);
+  }
+  void Ping(int n, std::string text) {
+    pings.push_back(std::to_string(n) + ":" + text + ":from" +
+                    std::to_string(game_object().get_component<NetworkView>()->last_sender()));
+  }
+  void OnConnectedToMaster() override { events.push_back("master"); }
+  void OnJoinedRoom() override { events.push_back("joined"); }
+  void OnJoinRoomFailed(int code, const std::string&) override {
+    events.push_back("join-failed:" + std::to_string(code));
+  }
+  void OnPlayerEnteredRoom(const Player& p) override { events.push_back("entered:" + std::to_string(p.actor_number)); }
+  void OnPlayerLeftRoom(const Player& p) override { events.push_back("left:" + std::to_string(p.actor_number)); }
+  void OnMasterClientSwitched(const Player& p) override { events.push_back("master-is:" + std::to_string(p.actor_number)); }
+  void OnDisconnected(const std::string&) override { events.push_back("disconnected"); }
+  bool saw(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
+};
+
+struct Token : platform::Component {};
+
+void setup(Device& d) {
+  d.scenes().add(1, "net", [](platform::Scene& s) {
+    auto& o = s.create_object("probe");
+    o.add_component<NetworkView>().view_id = 1;
+    o.add_component<Probe>();
+  });
+  d.templates().add("Token", [](platform::GameObject& o) {
+    o.add_component<NetworkView>();
+    o.add_component<Token>();
+  });
+}
+
+struct Net : ::testing::Test {
+  explicit Net(int devices = 2) : h(options(devices)) { h.load_scene(1); }
+  static HarnessOptions options(int devices) {
+    HarnessOptions o;
+    o.devices = devices;
+    o.setup = setup;
+    return o;
+  }
+  NetworkService& net(int i) { return *h.device(i).subsystem<NetworkService>(); }
+  Probe& probe(int i) { return *h.device(i).scene()->find_component<Probe>(); }
+  NetworkView& view(int i) { return *h.device(i).scene()->find("probe")->get_component<NetworkView>(); }
+
+  void connect(int i, const std::string& nick) {
+    net(i).nick_name = nick;
+    ASSERT_TRUE(net(i).connect_using_settings());
+    ASSERT_TRUE(h.run_until([&] { return probe(i).saw("master"); }));
+  }
+  void party(const std::string& code = "ABC123") {
+    connect(0, "Ann");
+    connect(1, "Bob");
+    platform::RoomOptions opts;
+    opts.visible = false;
+    opts.max_members = 2;
+    ASSERT_TRUE(net(0).create_room(code, opts));
+    ASSERT_TRUE(h.run_until([&] { return probe(0).saw("joined"); }));
+    ASSERT_TRUE(net(1).join_room(code));
+    ASSERT_TRUE(h.run_until([&] { return probe(1).saw("joined") && probe(0).saw("entered:2"); }));
+  }
+  Harness h;
+};
+
+TEST_F(Net, PartyByCodeWithMembersInActorOrderAndMasterClient) {
+  party();
+  for (int i : {0, 1}) {
+    const auto list = net(i).player_list();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].actor_number, 1);
+    EXPECT_EQ(list[0].nick_name, "Ann");
+    EXPECT_EQ(list[1].nick_name, "Bob");
+    EXPECT_EQ(net(i).room_name(), "ABC123");
+  }
+  EXPECT_TRUE(net(0).is_master_client());
+  EXPECT_FALSE(net(1).is_master_client());
+}
+
+TEST_F(Net, RpcsRunOnTheSenderAtOnceAndArriveInOrderStampedWithTheSender) {
+  party();
+  view(0).rpc("Ping", RpcTarget::All, 1, "a");
+  EXPECT_EQ(probe(0).pings, (std::vector<std::string>{"1:a:from1"})) << "All runs inside the call";
+  view(0).rpc("Ping", RpcTarget::Others, 2, "b");
+  view(1).rpc("Ping", RpcTarget::Others, 3, "c");
+  for (int n = 4; n < 10; ++n) view(0).rpc("Ping", RpcTarget::Others, n, "x");
+  h.run_for(0.5);
+  ASSERT_EQ(probe(1).pings.size(), 8u);
+  EXPECT_EQ(probe(1).pings[0], "1:a:from1");
+  EXPECT_EQ(probe(1).pings[1], "2:b:from1");
+  EXPECT_EQ(probe(1).pings[7], "9:x:from1");
+  EXPECT_EQ(probe(0).pings, (std::vector<std::string>{"1:a:from1", "3:c:from2"}));
+}
+
+TEST_F(Net, UnknownOrMismatchedRpcsAreDroppedWithAnError) {
+  party();
+  view(0).rpc("Nope", RpcTarget::Others);
+  view(0).rpc("Ping", RpcTarget::Others, "wrong", 1);
+  view(0).rpc("Ping", RpcTarget::Others, 1);
+  h.run_for(0.5);
+  EXPECT_TRUE(probe(1).pings.empty());
+  EXPECT_EQ(h.friend_device().log().count("RPC '"), 3);
+}
+
+TEST_F(Net, SpawnedObjectsAppearOnBothDevicesAndOnlyTheOwnerDestroysThem) {
+  party();
+  platform::GameObject* mine = net(1).instantiate("Token", {1, 2, 0}, {1, 0, 0, 0});
+  ASSERT_NE(mine, nullptr);
+  const int id = mine->get_component<NetworkView>()->view_id;
+  EXPECT_EQ(id / NetworkView::kFirstSpawnedViewId, 2);
+  ASSERT_TRUE(h.run_until([&] { return net(0).find_view(id) != nullptr; }));
+  platform::GameObject* copy = &net(0).find_view(id)->game_object();
+  EXPECT_FALSE(copy->get_component<NetworkView>()->is_mine());
+  EXPECT_TRUE(mine->get_component<NetworkView>()->is_mine());
+  EXPECT_FLOAT_EQ(copy->transform().position().y, 2.0f);
+
+  net(0).destroy(*copy);  // not the owner: refused
+  h.run_for(0.2);
+  ASSERT_NE(net(0).find_view(id), nullptr);
+  net(1).destroy(*mine);
+  EXPECT_TRUE(h.run_until([&] { return net(0).find_view(id) == nullptr; }));
+}
+
+TEST_F(Net, KilledClientLeavesForTheOtherAndItsObjectsGo) {
+  party();
+  platform::GameObject* token = net(1).instantiate("Token", {0, 0, 0}, {1, 0, 0, 0});
+  const int id = token->get_component<NetworkView>()->view_id;
+  ASSERT_TRUE(h.run_until([&] { return net(0).find_view(id) != nullptr; }));
+  h.relay().set_peer_timeout(1.0);
+  h.kill_connection(1);
+  EXPECT_TRUE(h.run_until([&] { return probe(0).saw("left:2"); }, 5.0));
+  EXPECT_TRUE(h.run_until([&] { return net(0).find_view(id) == nullptr; }, 1.0));
+  EXPECT_EQ(net(0).room_player_count(), 1);
+}
+
+TEST_F(Net, MasterLeavingPassesTheMasterClientOn) {
+  party();
+  net(0).leave_room(true);
+  EXPECT_TRUE(h.run_until([&] { return probe(1).saw("master-is:2") && probe(1).saw("left:1"); }));
+  EXPECT_TRUE(net(1).is_master_client());
+}
+
+TEST_F(Net, StoppedRelayDisconnectsEveryone) {
+  party();
+  h.relay().stop(true);
+  EXPECT_TRUE(h.run_until([&] { return probe(0).saw("disconnected") && probe(1).saw("disconnected"); }));
+  EXPECT_FALSE(net(0).is_connected());
+}
+
+TEST_F(Net, OfflineModeIsARoomOfOneWhereThisDeviceIsMaster) {
+  net(0).nick_name = "Solo";
+  net(0).set_offline_mode(true);
+  EXPECT_TRUE(net(0).is_connected_and_ready());
+  net(0).create_room("Offlineroom");
+  h.step();
+  EXPECT_TRUE(probe(0).saw("master"));
+  EXPECT_TRUE(probe(0).saw("joined"));
+  EXPECT_EQ(net(0).room_name(), "Offlineroom");
+  ASSERT_EQ(net(0).player_list().size(), 1u);
+  EXPECT_TRUE(net(0).is_master_client());
+  view(0).rpc("Ping", RpcTarget::All, 5, "solo");
+  EXPECT_EQ(probe(0).pings.size(), 1u);
+  platform::GameObject* t = net(0).instantiate("Token", {0, 0, 0}, {1, 0, 0, 0});
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->get_component<NetworkView>()->is_mine());
+}
+
+struct ThreeDevices : Net {
+  ThreeDevices() : Net(3) {}
+};
+
+TEST_F(ThreeDevices, ThirdMemberAndWrongCodeAreRefusedWithoutDisturbingTheParty) {
+  party("QWE789");
+  connect(2, "Cat");
+  net(2).join_room("QWE789");
+  ASSERT_TRUE(h.run_until([&] { return probe(2).events.size() > 1; }));
+  net(2).join_room("NOPE00");
+  ASSERT_TRUE(h.run_until([&] { return probe(2).events.size() > 2; }));
+  ASSERT_EQ(probe(2).events.size(), 3u);
+  EXPECT_NE(probe(2).events[1], probe(2).events[2]) << "full and not found have distinct codes";
+  EXPECT_EQ(probe(2).events[1].rfind("join-failed:", 0), 0u);
+  EXPECT_EQ(net(0).room_player_count(), 2);
+  EXPECT_EQ(probe(0).events.back(), "entered:2");
+}
+
+}  // namespace
+}  // namespace qb::testing
