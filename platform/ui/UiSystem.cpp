@@ -165,7 +165,7 @@ void UiSystem::for_each_draw_item(const std::function<void(const UiDrawItem&)>& 
             if (toggle) c = toggle->current_color();
           }
           c.a *= alpha;
-          fn(UiDrawItem{g, rt, r, c, sort_order});
+          fn(UiDrawItem{g, rt, r, c, sort_order, alpha});
         }
       }
       for (const Transform* child : o.transform().children()) {
