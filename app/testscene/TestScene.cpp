@@ -1,0 +1,138 @@
+#include "app/testscene/TestScene.h"
+
+#include "app/testscene/Spinner.h"
+#include "app/testscene/TestSceneController.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/model/MeshRenderer.h"
+#include "platform/render/model/SpriteRenderer.h"
+#include "platform/render/model/TextMesh.h"
+#include "platform/ui/UiBuilder.h"
+
+namespace qb::app::test_scene {
+
+using namespace qb::platform;
+
+namespace {
+
+// The camera shows 12.8 world units from top to bottom: 100 screen units per world unit, the
+// world's origin at the centre of the screen.
+constexpr float kCameraHalfHeight = 6.4f;
+constexpr float kSpriteRowY = 3.5f;   // screen y 290
+constexpr float kPlayerY = 2.6f;      // screen y 380
+constexpr float kCubeRowY = 1.3f;     // screen y 510
+
+void add_sprite(Scene& scene, const char* name, const char* sprite, Vec2 at, Vec2 size, Color color) {
+  GameObject& o = scene.create_object(name);
+  o.transform().set_position({at.x, at.y, 0.0f});
+  auto& s = o.add_component<SpriteRenderer>();
+  s.sprite = sprite;
+  s.size = size;
+  s.color = color;
+}
+
+void add_cube(Scene& scene, const char* name, float x, Color color, float spin) {
+  GameObject& o = scene.create_object(name);
+  o.transform().set_position({x, kCubeRowY, 0.0f});
+  o.transform().set_euler_angles({25.0f, 35.0f, 0.0f});
+  o.transform().set_local_scale(Vec3{1.05f});
+  o.add_component<MeshRenderer>().color = color;
+  o.add_component<Spinner>().degrees_per_second = spin;
+}
+
+}  // namespace
+
+void build_scene(Scene& scene) {
+  GameObject& camera_object = scene.create_object("Main Camera");
+  camera_object.set_tag("MainCamera");
+  camera_object.transform().set_position({0.0f, 0.0f, -10.0f});
+  auto& camera = camera_object.add_component<Camera>();
+  camera.orthographic_size = kCameraHalfHeight;
+  camera.background = Theme::background;
+
+  // --- the world -------------------------------------------------------------------------------
+  add_sprite(scene, "Balloon", "balloon", {-2.4f, kSpriteRowY}, {0.72f, 0.96f}, Theme::danger);
+  add_sprite(scene, "Star", "star", {-1.2f, kSpriteRowY}, {0.9f, 0.9f}, Theme::accent);
+  add_sprite(scene, "Coin", "coin", {0.0f, kSpriteRowY}, {0.8f, 0.8f}, Theme::accent);
+  add_sprite(scene, "Heart", "heart", {1.2f, kSpriteRowY}, {0.85f, 0.85f}, Theme::player_two);
+  add_sprite(scene, "Ring", "ring", {2.4f, kSpriteRowY}, {0.85f, 0.85f}, Theme::success);
+  add_sprite(scene, "Player", "circle", {0.0f, kPlayerY}, {0.7f, 0.7f}, Theme::player_one);
+  scene.find("Player")->get_component<SpriteRenderer>()->sorting_order = 1;
+
+  add_cube(scene, "CubeA", -0.4f, Theme::primary, 30.0f);
+  add_cube(scene, "CubeB", 1.2f, Theme::danger, -45.0f);
+  add_cube(scene, "CubeC", 2.8f, Theme::success, 60.0f);
+  GameObject& label = scene.create_object("WorldLabel");
+  label.transform().set_position({1.2f, 0.5f, 0.0f});
+  auto& label_text = label.add_component<TextMesh>();
+  label_text.text = "3D cubes";
+  label_text.character_size = 0.3f;
+  label_text.color = Theme::text_muted;
+
+  // --- the UI ----------------------------------------------------------------------------------
+  Canvas& root = ui::canvas(scene, "TestCanvas");
+
+  Panel& header = ui::card(root, "Header", RectSpec::top(170, Theme::space_m));
+  ui::title(header, "Title", RectSpec::top(90, Theme::space_s), "Quillbox");
+  ui::text(header, "Subtitle", RectSpec::bottom(44, Theme::space_s), "Test scene: every kind of drawing",
+           Theme::font_caption + 4.0f, Theme::text_muted);
+
+  Text& position = ui::text(root, "PlayerPos", RectSpec::at(Anchor::TopRight, {260, 44}, {-Theme::screen_margin, 212}),
+                            "x = 0.0", Theme::font_body, Theme::text, HAlign::Right);
+  ui::joystick(root, "Stick", RectSpec::at(Anchor::TopLeft, {170, 170}, {Theme::screen_margin, 424}));
+
+  // The controls sit above the banner (about 58 units at the bottom).
+  Panel& controls = ui::card(root, "Controls", RectSpec::stretch({Theme::space_m, 616, Theme::space_m, 82}));
+  controls.border_color = Theme::outline;
+  controls.border_width = 2.0f;
+  LayoutGroup& list = ui::vstack(controls, "ControlList", RectSpec::fill(), Theme::space_s, Margins{Theme::space_m});
+
+  auto& controller = scene.create_object("TestSceneController").add_component<TestSceneController>();
+
+  LayoutGroup& name_row = ui::hstack(list, "NameRow", RectSpec::sized(0, Theme::input_height), Theme::space_s);
+  InputField& name = ui::input(name_row, "NameField", RectSpec::sized(400, Theme::input_height), "Your name", 16);
+  ui::button(name_row, "GreetButton", RectSpec::sized(208, Theme::input_height), "Greet",
+             [&controller] { controller.greet(); });
+  Text& greeting = ui::text(list, "Greeting", RectSpec::sized(0, 50), "Type a name, then Greet", Theme::font_body,
+                            Theme::text_muted);
+
+  LayoutGroup& count_row = ui::hstack(list, "CountRow", RectSpec::sized(0, Theme::button_height_small + 24), Theme::space_s);
+  ui::button(count_row, "CountButton", RectSpec::sized(300, 0), "Count", [&controller] { controller.count(); },
+             ButtonStyle::secondary());
+  Text& counter = ui::text(count_row, "Counter", RectSpec::sized(300, 0), "Clicks: 0", Theme::font_heading);
+  counter.bold = true;
+
+  LayoutGroup& state_row = ui::hstack(list, "StateRow", RectSpec::sized(0, Theme::button_height_small + 24), Theme::space_s);
+  Button& locked = ui::button(state_row, "LockedButton", RectSpec::sized(300, 0), "Locked");
+  locked.interactable = false;
+  ui::toggle(state_row, "SoundToggle", RectSpec::sized(300, 0), "Sound", true);
+
+  LayoutGroup& action_row = ui::hstack(list, "ActionRow", RectSpec::sized(0, Theme::button_height_small + 24), Theme::space_s);
+  ui::button(action_row, "ShowPopupButton", RectSpec::sized(300, 0), "Popup", [&controller] { controller.show_popup(); },
+             ButtonStyle::accent());
+  ui::button(action_row, "ShareButton", RectSpec::sized(300, 0), "Share code", [&controller] { controller.share_code(); },
+             ButtonStyle::success());
+
+  // The popup covers everything and swallows taps until closed.
+  GameObject& popup = ui::element(root, "Popup", RectSpec::fill());
+  ui::scrim(popup, "PopupScrim");
+  Panel& card = ui::card(popup, "PopupCard", RectSpec::centered(580, 440));
+  card.border_color = Theme::outline;
+  card.border_width = Theme::border_width;
+  ui::title(card, "PopupTitle", RectSpec::top(100, Theme::space_l), "Hello!");
+  Text& body = ui::text(card, "PopupText", RectSpec::stretch({Theme::space_l, 150, Theme::space_l, 170}),
+                        "This popup sits over everything.\nClose it to go back.", Theme::font_body, Theme::text_muted);
+  body.wrap = true;
+  ui::button(card, "ClosePopupButton", RectSpec::bottom(Theme::button_height, Theme::space_l), "Close",
+             [&controller] { controller.close_popup(); }, ButtonStyle::danger());
+  popup.set_active(false);
+
+  controller.name_field = name.ref<InputField>();
+  controller.greeting = greeting.ref<Text>();
+  controller.counter = counter.ref<Text>();
+  controller.player_position = position.ref<Text>();
+  controller.popup = popup.ref();
+  controller.player = scene.find("Player")->ref();
+}
+
+}  // namespace qb::app::test_scene
