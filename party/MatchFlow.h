@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/net/NetworkCallbacks.h"
 
@@ -9,11 +10,13 @@ namespace qb::platform {
 class AdService;
 class NetworkService;
 class NetworkView;
+class Text;
 }  // namespace qb::platform
 
 namespace qb::party {
 
 class MenuController;
+using platform::Ref;
 
 // How one game's manager follows the shared online match flow (its rows of tables A and B).
 struct FlowTraits {

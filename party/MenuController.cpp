@@ -18,7 +18,7 @@ using platform::text_of;
 using platform::text_units;
 
 MenuController::MenuController(MenuTraits traits) : traits_(traits) {
-  auto show_only = [this](Panel MenuController::*panel) {
+  auto show_only = [this](PanelRef MenuController::*panel) {
     return [this, panel] { show(this->*panel); };
   };
   states_ = {
@@ -76,12 +76,12 @@ void MenuController::ExitGame() { device().load_scene(0); }
 
 void MenuController::hide_switchable_panels() {
   if (traits_.hide_list != MenuTraits::HideList::Short) {
-    for (const Panel* p : {&YoulosePanel, &YouWinPanel, &DrawPanel, &ReplayRequestRecieved,
+    for (const PanelRef* p : {&YoulosePanel, &YouWinPanel, &DrawPanel, &ReplayRequestRecieved,
                            &WaotingForReplayResponse}) {
       hide(*p);
     }
   }
-  for (const Panel* p : {&MultiplayerManiMenu, &ConnectingPanel, &ConnectionFailedPanel,
+  for (const PanelRef* p : {&MultiplayerManiMenu, &ConnectingPanel, &ConnectionFailedPanel,
                          &GeneratingCodePanel, &GenerateCodePanel, &IntroduceCodePanel,
                          &ValidatingInviteCodePanel}) {
     hide(*p);

@@ -20,7 +20,7 @@ class Soundmanager;
 namespace qb::party {
 
 using platform::Ref;
-using Panel = Ref<platform::GameObject>;
+using PanelRef = Ref<platform::GameObject>;
 using TextRef = Ref<platform::Text>;
 
 // How one game's menu controller differs from the common pattern (its row of the table of
@@ -45,32 +45,32 @@ class MenuController : public platform::Component {
  public:
   // --- fields common to every game menu (editor-set) -------------------------------------------
   TextRef PartyNametext;
-  Panel CountDownpanel;
-  Panel NicknamePanel;
+  PanelRef CountDownpanel;
+  PanelRef NicknamePanel;
   Ref<platform::InputField> NickNameText;
   Ref<platform::Button> SaveNameButton;
   TextRef CountDownParty;
-  Panel ConnectingPanel;
-  Panel ConnectionFailedPanel;
-  Panel GeneratingCodePanel;
-  Panel GenerateCodePanel;
-  Panel IntroduceCodePanel;
-  Panel ValidatingInviteCodePanel;
-  Panel MultiplayerManiMenu;
-  Panel main_menu_screen;
-  Panel Game_play_screen;
+  PanelRef ConnectingPanel;
+  PanelRef ConnectionFailedPanel;
+  PanelRef GeneratingCodePanel;
+  PanelRef GenerateCodePanel;
+  PanelRef IntroduceCodePanel;
+  PanelRef ValidatingInviteCodePanel;
+  PanelRef MultiplayerManiMenu;
+  PanelRef main_menu_screen;
+  PanelRef Game_play_screen;
   Ref<shell::Soundmanager> sound_manager;
-  Panel ReplayRequestRecieved;
-  Panel WaotingForReplayResponse;
-  Panel ReplayRequestRejected;
-  Panel CountDownTimerObject;
+  PanelRef ReplayRequestRecieved;
+  PanelRef WaotingForReplayResponse;
+  PanelRef ReplayRequestRejected;
+  PanelRef CountDownTimerObject;
   TextRef CountDownText;
   // --- result fields (every game but Balloon pop) ------------------------------------------------
-  Panel ResultsPanel;
+  PanelRef ResultsPanel;
   TextRef ResultsText;
-  Panel YouWinPanel;
-  Panel YoulosePanel;
-  Panel DrawPanel;
+  PanelRef YouWinPanel;
+  PanelRef YoulosePanel;
+  PanelRef DrawPanel;
 
   explicit MenuController(MenuTraits traits);
 

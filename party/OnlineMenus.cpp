@@ -31,7 +31,7 @@ Ref<GameObject> hidden(GameObject& o) {
 }
 
 // A modal popup: a dimming layer and a centred card; returns the card's column to fill.
-GameObject& popup(Parent parent, const std::string& name, float height, GameObject** root_out) {
+GameObject& popup(ui::Parent parent, const std::string& name, float height, GameObject** root_out) {
   GameObject& root = element(parent, name, RectSpec::fill());
   ui::scrim(root, "Scrim");
   Panel& card = ui::card(root, "Card", RectSpec::centered(kCardWidth, height));
@@ -39,17 +39,17 @@ GameObject& popup(Parent parent, const std::string& name, float height, GameObje
   return ui::vstack(card, "Column", RectSpec::stretch(Theme::space_l), Theme::space_m).game_object();
 }
 
-GameObject& element(Parent parent, const std::string& name, const RectSpec& rect) {
+GameObject& element(ui::Parent parent, const std::string& name, const RectSpec& rect) {
   return ui::element(parent, name, rect);
 }
 
-Text& line(Parent column, const std::string& name, const std::string& text, float height,
+Text& line(ui::Parent column, const std::string& name, const std::string& text, float height,
            float size = Theme::font_body, Color color = Theme::text) {
   Text& t = ui::text(column, name, RectSpec::sized(0, height), text, size, color);
   return t;
 }
 
-Button& action(Parent column, const std::string& name, const std::string& label,
+Button& action(ui::Parent column, const std::string& name, const std::string& label,
                std::function<void()> on_click, const ButtonStyle& style = ButtonStyle::primary()) {
   return ui::button(column, name, RectSpec::sized(0, Theme::button_height), label, std::move(on_click),
                     style);

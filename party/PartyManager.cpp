@@ -98,9 +98,9 @@ void PartyManager::CreateParty() {
   if (auto* m = menu()) m->UiUpdateCall("GeneratingCode");
   PartyCode = CreateRandomString(6);
   platform::RoomOptions options;
-  options.is_visible = false;
-  options.max_players = 2;
-  options.publish_user_id = true;
+  options.visible = false;
+  options.max_members = 2;
+  options.publish_user_ids = true;
   n->create_room(PartyCode, options);
   log().info("Creating Party");
 }

@@ -18,7 +18,7 @@ struct HarnessOptions {
   double unreliable_loss = 0.0;         // probability for position updates
   std::uint64_t seed = 42;              // each device gets seed + its index
   float frame_seconds = 1.0f / 60.0f;   // virtual time per frame
-  std::string log_level = "warn";
+  std::string log_level = "info";  // info lines are kept for tests to read
   // Registers scenes and templates on each device before its first scene loads.
   std::function<void(platform::Device&)> setup;
 };

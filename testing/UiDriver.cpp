@@ -55,7 +55,8 @@ std::string make_party(Harness& h) {
   if (!click(f, "JoinPartyButton")) return "";
   h.step();
   if (!type(f, "JoiPartcCodeField", code) || !click(f, "JoinButton")) return "";
-  if (!h.run_until([&] { return active(f, "GenerateCodePanel"); })) return "";
+  // With no party countdown the match may start in the very frame the friend arrives.
+  if (!h.run_until([&] { return active(f, "GenerateCodePanel") || active(f, "Game_play_screen"); })) return "";
   return code;
 }
 

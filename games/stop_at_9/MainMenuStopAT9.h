@@ -4,7 +4,7 @@
 namespace qb::games::stop_at_9 {
 
 class StopAt9GameScript;
-using party::Panel;
+using party::PanelRef;
 using party::TextRef;
 
 class MainMenuStopAT9 : public party::MenuController {
@@ -13,8 +13,8 @@ class MainMenuStopAT9 : public party::MenuController {
   TextRef Player_2_TimeText;
   TextRef Player_1_NameText;
   TextRef Player_2_NameText;
-  Panel Player_1NameOBJ;
-  Panel Player_2NameOBJ;
+  PanelRef Player_1NameOBJ;
+  PanelRef Player_2NameOBJ;
   party::Ref<StopAt9GameScript> game_play;
 
   MainMenuStopAT9();

@@ -212,8 +212,13 @@ TEST_F(EnetRelayTest, PartyOverUdp) {
   ASSERT_TRUE(b.client.send_rpc(0, "Fence", RpcTarget::Others));
   ASSERT_TRUE(pump_until([&] { return a.all<ev::Rpc>().size() > kCount; }, 3.0));
   EXPECT_FALSE(a.saw<ev::Destroyed>());
-  ASSERT_TRUE(a.client.send_transform(ball, {4, 5, 6}, glm::quat(1, 0, 0, 0)));
-  ASSERT_TRUE(wait_for<ev::Transform>(b));
+  // Position updates are unreliable: like the owner in a match, keep sending until one arrives.
+  ASSERT_TRUE(pump_until(
+      [&] {
+        a.client.send_transform(ball, {4, 5, 6}, glm::quat(1, 0, 0, 0));
+        return b.saw<ev::Transform>();
+      },
+      3.0));
   EXPECT_EQ(b.all<ev::Transform>()[0].position, glm::vec3(4, 5, 6));
   ASSERT_TRUE(a.client.destroy(ball));
   ASSERT_TRUE(wait_for<ev::Destroyed>(b));

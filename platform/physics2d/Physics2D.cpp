@@ -1,0 +1,623 @@
+#include "platform/physics2d/Physics2D.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/physics2d/Collider2D.h"
+#include "platform/physics2d/PhysicsWorld2D.h"
+#include "platform/physics2d/Rigidbody2D.h"
+
+namespace qb::platform {
+namespace {
+
+// Shapes thinner than this in any direction stay out of the world (an object scaled to 0 while it
+// pops in, a ball shrunk away).
+constexpr float kMinExtent = 1.0e-4f;
+
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// The rotation about +Z of a world rotation, radians.
+float z_angle(Quat q) {
+  if (q.x == 0.0f && q.y == 0.0f) return 2.0f * std::atan2(q.z, q.w);
+  return euler_deg_from_quat(q).z * kDeg2Rad;
+}
+
+// `q` with its rotation about +Z replaced, keeping any tilt about X and Y.
+Quat with_z_angle(Quat q, float radians) {
+  if (q.x == 0.0f && q.y == 0.0f) return quat_from_z_deg(radians * kRad2Deg);
+  Vec3 e = euler_deg_from_quat(q);
+  e.z = radians * kRad2Deg;
+  return quat_from_euler_deg(e);
+}
+
+BodyType2D to_world(RigidbodyType2D t) {
+  switch (t) {
+    case RigidbodyType2D::Dynamic: return BodyType2D::Dynamic;
+    case RigidbodyType2D::Kinematic: return BodyType2D::Kinematic;
+    case RigidbodyType2D::Static: return BodyType2D::Static;
+  }
+  return BodyType2D::Static;
+}
+
+float twice_signed_area(const std::vector<glm::vec2>& points) {
+  float a = 0.0f;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const glm::vec2 p = points[i];
+    const glm::vec2 q = points[(i + 1) % points.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return a;
+}
+
+// Whether the world can hold the shape; a shape that is too small or not yet given is not an
+// error, it just stays out of the world.
+bool buildable(const ColliderDef2D& d) {
+  switch (d.shape) {
+    case ColliderShape2D::Box:
+    case ColliderShape2D::Capsule: return d.size.x >= kMinExtent && d.size.y >= kMinExtent;
+    case ColliderShape2D::Circle: return d.radius >= kMinExtent;
+    case ColliderShape2D::Polygon: {
+      if (d.points.size() < 3) return false;
+      // Points closer than this are welded by the solver, which could leave too few.
+      constexpr float kMinEdge = 0.005f;
+      for (std::size_t i = 0; i < d.points.size(); ++i) {
+        if (glm::length(d.points[i] - d.points[(i + 1) % d.points.size()]) < kMinEdge) return false;
+      }
+      return std::abs(twice_signed_area(d.points)) > 1.0e-4f;
+    }
+  }
+  return false;
+}
+
+float area_of(const ColliderDef2D& d) {
+  switch (d.shape) {
+    case ColliderShape2D::Box: return d.size.x * d.size.y;
+    case ColliderShape2D::Circle: return kPi * d.radius * d.radius;
+    case ColliderShape2D::Capsule: {
+      const bool vertical = d.direction == CapsuleDirection2D::Vertical;
+      const float length = vertical ? d.size.y : d.size.x;
+      const float thickness = vertical ? d.size.x : d.size.y;
+      const float r = 0.5f * thickness;
+      return thickness * std::max(0.0f, length - thickness) + kPi * r * r;
+    }
+    case ColliderShape2D::Polygon: return 0.5f * std::abs(twice_signed_area(d.points));
+  }
+  return 0.0f;
+}
+
+bool same_geometry(const ColliderDef2D& a, const ColliderDef2D& b) {
+  return a.shape == b.shape && a.size == b.size && a.radius == b.radius && a.direction == b.direction &&
+         a.points == b.points && a.offset == b.offset && a.angle == b.angle;
+}
+
+bool same_surface(const ColliderDef2D& a, const ColliderDef2D& b) {
+  return a.density == b.density && a.friction == b.friction && a.restitution == b.restitution;
+}
+
+bool near(float want, float have) { return std::abs(want - have) <= 1.0e-5f * std::max(1.0f, std::abs(want)); }
+bool near(glm::vec2 want, glm::vec2 have) { return near(want.x, have.x) && near(want.y, have.y); }
+
+// The factor s with want == base scaled by s (sizes and offset), if there is one: such a change
+// reshapes the collider in place, so its contacts go on without exit and enter.
+std::optional<float> uniform_ratio(const ColliderDef2D& base, const ColliderDef2D& want) {
+  if (base.shape != want.shape || base.direction != want.direction || base.angle != want.angle ||
+      base.points.size() != want.points.size()) {
+    return std::nullopt;
+  }
+  float s = 0.0f;
+  switch (base.shape) {
+    case ColliderShape2D::Circle: s = want.radius / base.radius; break;
+    case ColliderShape2D::Box:
+    case ColliderShape2D::Capsule: s = want.size.x / base.size.x; break;
+    case ColliderShape2D::Polygon: {
+      // The coordinate of largest magnitude gives the most precise ratio.
+      float best = 0.0f;
+      for (std::size_t i = 0; i < base.points.size(); ++i) {
+        for (int k = 0; k < 2; ++k) {
+          if (std::abs(base.points[i][k]) > std::abs(best)) {
+            best = base.points[i][k];
+            s = want.points[i][k] / best;
+          }
+        }
+      }
+      break;
+    }
+  }
+  if (!(s > 0.0f) || !std::isfinite(s) || !near(want.offset, base.offset * s)) return std::nullopt;
+  if (base.shape == ColliderShape2D::Circle && !near(want.radius, base.radius * s)) return std::nullopt;
+  if ((base.shape == ColliderShape2D::Box || base.shape == ColliderShape2D::Capsule) && !near(want.size, base.size * s)) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < base.points.size(); ++i) {
+    if (!near(want.points[i], base.points[i] * s)) return std::nullopt;
+  }
+  return s;
+}
+
+// Where a collider's object sits in its body's frame (the body object's position and rotation):
+// `centre` is the collider's `offset` carried there, `angle` the relative turn in radians. Only
+// local values enter, so a body moving through the world leaves the result exactly unchanged.
+struct Placement {
+  Vec2 centre{0.0f};
+  float angle = 0.0f;
+};
+
+Placement place(const Transform& collider, const Transform* body, Vec2 offset) {
+  if (body == nullptr || body == &collider) {
+    const Vec3 s = collider.lossy_scale();
+    return {offset * Vec2{s.x, s.y}, 0.0f};
+  }
+  Mat4 m(1.0f);
+  Quat turn(1.0f, 0.0f, 0.0f, 0.0f);
+  for (const Transform* t = &collider; t != nullptr && t != body; t = t->parent()) {
+    m = t->local_matrix() * m;
+    turn = t->local_rotation() * turn;
+  }
+  const Vec3 s = body->lossy_scale();
+  const Vec4 p = Mat4(glm::scale(Mat4(1.0f), s)) * m * Vec4(offset.x, offset.y, 0.0f, 1.0f);
+  return {{p.x, p.y}, z_angle(glm::normalize(turn))};
+}
+
+}  // namespace
+
+Physics2D::Physics2D(Device& device, const WorldDef2D& def) : device_(&device), def_(def) {}
+
+Physics2D::~Physics2D() {
+  // The device unloads its scene before its subsystems go, so nothing should be registered; if
+  // something is, it must not call back into a freed subsystem.
+  for (Rigidbody2D* rb : bodies_) rb->physics_ = nullptr;
+  for (Collider2D* c : colliders_) c->physics_ = nullptr;
+}
+
+Vec2 Physics2D::gravity() const { return def_.gravity; }
+
+void Physics2D::set_gravity(Vec2 g) {
+  assert(finite(g) && "gravity must be finite");
+  def_.gravity = g;
+  if (world_) world_->set_gravity(g);
+}
+
+std::size_t Physics2D::body_count() const { return world_ ? world_->body_count() : 0; }
+
+PhysicsWorld2D& Physics2D::ensure_world() {
+  if (!world_) world_ = std::make_unique<PhysicsWorld2D>(def_);
+  return *world_;
+}
+
+// ---- registration ----------------------------------------------------------------------------
+
+void Physics2D::add(Rigidbody2D& rb) {
+  const GameObject* object = &rb.game_object();
+  auto [it, inserted] = body_of_object_.try_emplace(object, &rb);
+  if (!inserted) {
+    device_->log().warn("'{}' has two Rigidbody2D components; the second is ignored", object->name());
+    return;
+  }
+  rb.physics_ = this;
+  rb.slot_ = bodies_.size();
+  bodies_.push_back(&rb);
+}
+
+void Physics2D::remove(Rigidbody2D& rb) {
+  drop_body(rb);
+  Rigidbody2D* last = bodies_.back();
+  bodies_[rb.slot_] = last;
+  last->slot_ = rb.slot_;
+  bodies_.pop_back();
+  body_of_object_.erase(&rb.game_object());
+  rb.physics_ = nullptr;
+  rb.pending_velocity_.reset();
+  rb.pending_angular_velocity_.reset();
+  rb.pending_force_ = rb.pending_impulse_ = Vec2{0.0f};
+  rb.pending_torque_ = rb.pending_angular_impulse_ = 0.0f;
+  rb.move_target_.reset();
+  rb.move_angle_.reset();
+}
+
+void Physics2D::add(Collider2D& c) {
+  if (c.id_ == 0) c.id_ = next_id_++;
+  c.physics_ = this;
+  c.slot_ = colliders_.size();
+  colliders_.push_back(&c);
+  collider_of_id_[c.id_] = &c;
+}
+
+void Physics2D::remove(Collider2D& c) {
+  drop_collider(c);
+  Collider2D* last = colliders_.back();
+  colliders_[c.slot_] = last;
+  last->slot_ = c.slot_;
+  colliders_.pop_back();
+  collider_of_id_.erase(c.id_);
+  c.physics_ = nullptr;
+}
+
+Rigidbody2D* Physics2D::rigidbody_for(const Collider2D& c) const {
+  if (body_of_object_.empty()) return nullptr;
+  for (const Transform* t = &c.transform(); t != nullptr; t = t->parent()) {
+    auto it = body_of_object_.find(&t->game_object());
+    if (it != body_of_object_.end()) return it->second;
+  }
+  return nullptr;
+}
+
+Collider2D* Physics2D::collider_by_id(std::uint64_t id) const {
+  auto it = collider_of_id_.find(id);
+  return it == collider_of_id_.end() ? nullptr : it->second;
+}
+
+// ---- building --------------------------------------------------------------------------------
+
+void Physics2D::sync() {
+  if (!device_->scene() || (bodies_.empty() && colliders_.empty())) return;
+  ensure_world();
+  for (Rigidbody2D* rb : bodies_) sync_body(*rb);
+  for (Collider2D* c : colliders_) sync_collider(*c);
+  // Impulses wait for the colliders so that a mass from densities is already known.
+  PhysicsWorld2D& w = *world_;
+  for (Rigidbody2D* rb : bodies_) {
+    if (rb->pending_force_ != Vec2{0.0f}) w.apply_force(rb->body_, rb->pending_force_);
+    if (rb->pending_impulse_ != Vec2{0.0f}) w.apply_impulse(rb->body_, rb->pending_impulse_);
+    if (rb->pending_torque_ != 0.0f) w.apply_torque(rb->body_, rb->pending_torque_);
+    if (rb->pending_angular_impulse_ != 0.0f) w.apply_angular_impulse(rb->body_, rb->pending_angular_impulse_);
+    rb->pending_force_ = rb->pending_impulse_ = Vec2{0.0f};
+    rb->pending_torque_ = rb->pending_angular_impulse_ = 0.0f;
+  }
+}
+
+void Physics2D::build_body(Rigidbody2D& rb) {
+  const Transform& t = rb.transform();
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  BodyDef2D d;
+  d.type = to_world(rb.body_type);
+  d.position = {p.x, p.y};
+  d.angle = z_angle(q);
+  d.linear_velocity = rb.pending_velocity_.value_or(Vec2{0.0f});
+  d.angular_velocity = rb.pending_angular_velocity_.value_or(0.0f);
+  d.gravity_scale = rb.gravity_scale;
+  d.linear_damping = std::max(0.0f, rb.linear_drag);
+  d.angular_damping = std::max(0.0f, rb.angular_drag);
+  d.mass = std::max(0.0f, rb.mass);
+  d.fixed_rotation = rb.freeze_rotation;
+  d.bullet = rb.continuous;
+  d.enabled = rb.simulated;
+  rb.body_ = world_->create_body(d);
+  rb.built_ = {rb.body_type, rb.gravity_scale, rb.mass, rb.linear_drag, rb.angular_drag,
+               rb.freeze_rotation, rb.simulated, rb.continuous};
+  rb.pending_velocity_.reset();
+  rb.pending_angular_velocity_.reset();
+  rb.synced_position_ = p;
+  rb.synced_rotation_ = q;
+  rb.body_position_ = d.position;
+  rb.body_angle_ = d.angle;
+}
+
+void Physics2D::sync_body(Rigidbody2D& rb) {
+  if (!rb.is_built()) {
+    build_body(rb);
+    return;
+  }
+  PhysicsWorld2D& w = *world_;
+  Rigidbody2D::Built& b = rb.built_;
+  if (b.body_type != rb.body_type) w.set_type(rb.body_, to_world(b.body_type = rb.body_type));
+  if (b.gravity_scale != rb.gravity_scale) w.set_gravity_scale(rb.body_, b.gravity_scale = rb.gravity_scale);
+  if (b.mass != rb.mass) w.set_mass(rb.body_, std::max(0.0f, b.mass = rb.mass));
+  if (b.linear_drag != rb.linear_drag) w.set_linear_damping(rb.body_, std::max(0.0f, b.linear_drag = rb.linear_drag));
+  if (b.angular_drag != rb.angular_drag) {
+    w.set_angular_damping(rb.body_, std::max(0.0f, b.angular_drag = rb.angular_drag));
+  }
+  if (b.freeze_rotation != rb.freeze_rotation) w.set_fixed_rotation(rb.body_, b.freeze_rotation = rb.freeze_rotation);
+  if (b.simulated != rb.simulated) w.set_enabled(rb.body_, b.simulated = rb.simulated);
+  if (b.continuous != rb.continuous) w.set_bullet(rb.body_, b.continuous = rb.continuous);
+
+  // Game code moved the object since the last sync: the body jumps there.
+  const Transform& t = rb.transform();
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  if (p != rb.synced_position_ || q != rb.synced_rotation_) {
+    rb.synced_position_ = p;
+    rb.synced_rotation_ = q;
+    rb.body_position_ = {p.x, p.y};
+    rb.body_angle_ = z_angle(q);
+    w.set_transform(rb.body_, rb.body_position_, rb.body_angle_);
+  }
+}
+
+void Physics2D::drop_body(Rigidbody2D& rb) {
+  for (Collider2D* c : rb.attached_) {
+    c->rigidbody_ = nullptr;
+    c->collider_ = {};
+  }
+  rb.attached_.clear();
+  if (world_ && !tearing_down_) world_->destroy_body(rb.body_);
+  rb.body_ = {};
+}
+
+void Physics2D::drop_collider(Collider2D& c) {
+  const bool live = world_ && !tearing_down_;
+  if (c.rigidbody_) {
+    if (live) world_->remove_collider(c.collider_);
+    std::erase(c.rigidbody_->attached_, &c);
+    c.rigidbody_ = nullptr;
+  }
+  if (live && !c.own_body_.is_null()) world_->destroy_body(c.own_body_);
+  c.own_body_ = {};
+  c.collider_ = {};
+}
+
+void Physics2D::sync_collider(Collider2D& c) {
+  PhysicsWorld2D& w = *world_;
+  Rigidbody2D* rb = rigidbody_for(c);
+  const Transform& t = c.transform();
+
+  ColliderDef2D want = c.shape(glm::abs(Vec2(t.lossy_scale())));
+  const Placement at = place(t, rb ? &rb->transform() : nullptr, c.offset);
+  want.offset = at.centre;
+  want.angle = at.angle;
+  want.is_trigger = c.is_trigger;
+  want.density = std::max(0.0f, c.density);
+  want.friction = std::max(0.0f, c.material.friction);
+  want.restitution = std::clamp(c.material.bounciness, 0.0f, 1.0f);
+  want.key = c.id_;
+  assert(finite(want.size) && std::isfinite(want.radius) && finite(want.offset) && std::isfinite(want.angle) &&
+         "collider sizes and offsets must be finite");
+  assert(want.points.size() <= 8 && "a polygon collider has at most 8 points");
+
+  if (c.is_built() && c.rigidbody_ != rb) drop_collider(c);  // it changed bodies
+  if (!buildable(want)) {
+    if (c.is_built()) drop_collider(c);
+  } else if (!c.is_built()) {
+    BodyHandle2D body;
+    if (rb) {
+      body = rb->body_;
+    } else {
+      const Vec3 p = t.position();
+      const Quat q = t.rotation();
+      BodyDef2D d;
+      d.type = BodyType2D::Static;
+      d.position = {p.x, p.y};
+      d.angle = z_angle(q);
+      d.key = c.id_;
+      c.own_body_ = body = w.create_body(d);
+      c.synced_position_ = p;
+      c.synced_rotation_ = q;
+    }
+    c.collider_ = w.add_collider(body, want);
+    c.rigidbody_ = rb;
+    if (rb) rb->attached_.push_back(&c);
+    c.built_ = want;
+    c.built_scale_ = 1.0f;
+    c.area_ = area_of(want);
+  } else if (!same_geometry(want, c.wanted_) || !same_surface(want, c.wanted_) ||
+             want.is_trigger != c.wanted_.is_trigger) {
+    if (want.is_trigger != c.built_.is_trigger) {
+      w.set_collider_trigger(c.collider_, want.is_trigger);
+      c.built_.is_trigger = want.is_trigger;
+    }
+    if (!same_geometry(want, c.wanted_) || !same_surface(want, c.wanted_)) {
+      const std::optional<float> s = same_surface(want, c.built_) ? uniform_ratio(c.built_, want) : std::nullopt;
+      if (s) {
+        w.set_collider_scale(c.collider_, *s);
+        c.built_scale_ = *s;
+      } else {
+        const BodyHandle2D body = w.body_of(c.collider_);
+        w.remove_collider(c.collider_);
+        c.collider_ = w.add_collider(body, want);
+        c.built_ = want;
+        c.built_scale_ = 1.0f;
+      }
+      c.area_ = area_of(want);
+    }
+  }
+  c.wanted_ = std::move(want);
+
+  if (!c.own_body_.is_null()) {
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    if (p != c.synced_position_ || q != c.synced_rotation_) {
+      c.synced_position_ = p;
+      c.synced_rotation_ = q;
+      w.set_transform(c.own_body_, {p.x, p.y}, z_angle(q));
+    }
+  }
+}
+
+// ---- stepping --------------------------------------------------------------------------------
+
+void Physics2D::write_back(Rigidbody2D& rb) {
+  if (!rb.is_built()) return;
+  const PhysicsWorld2D& w = *world_;
+  const Vec2 p = w.position(rb.body_);
+  const float a = w.angle(rb.body_);
+  if (p == rb.body_position_ && a == rb.body_angle_) return;  // resting, asleep or static
+  Transform& t = rb.transform();
+  if (p != rb.body_position_) t.set_position({p.x, p.y, t.position().z});
+  if (a != rb.body_angle_) t.set_rotation(with_z_angle(t.rotation(), a));
+  rb.body_position_ = p;
+  rb.body_angle_ = a;
+  rb.synced_position_ = t.position();
+  rb.synced_rotation_ = t.rotation();
+}
+
+void Physics2D::on_physics_step(Device& device, float dt) {
+  if (!device.scene() || (bodies_.empty() && colliders_.empty() && !world_)) return;
+  sync();
+  if (!world_) return;
+  PhysicsWorld2D& w = *world_;
+  for (Rigidbody2D* rb : bodies_) {
+    if (!rb->move_target_ && !rb->move_angle_) continue;
+    w.move_kinematic(rb->body_, rb->move_target_.value_or(w.position(rb->body_)),
+                     rb->move_angle_.value_or(w.angle(rb->body_)));
+    rb->move_target_.reset();
+    rb->move_angle_.reset();
+  }
+  const auto events = w.step(dt);
+  events_.assign(events.begin(), events.end());
+  for (Rigidbody2D* rb : bodies_) write_back(*rb);
+  deliver(events_);
+}
+
+Physics2D::Pairs::Presence Physics2D::presence(const ContactSide2D& side) const {
+  const Collider2D* c = collider_by_id(side.collider_key);
+  if (c == nullptr || c->destroyed()) return Pairs::Presence::Gone;
+  return c->collider_ == side.collider ? Pairs::Presence::Current : Pairs::Presence::Replaced;
+}
+
+void Physics2D::deliver(std::span<const ContactEvent2D> events) {
+  const std::uint64_t generation = world_generation_;
+  std::vector<const ContactEvent2D*> deferred;
+  for (const ContactEvent2D& e : events) {
+    if (world_generation_ != generation) return;  // a callback replaced the scene
+    const bool trigger = e.kind == ContactKind2D::TriggerEnter || e.kind == ContactKind2D::TriggerExit;
+    const Pairs::Side a{e.a.collider_key, e.a.collider};
+    const Pairs::Side b{e.b.collider_key, e.b.collider};
+    if (e.kind == ContactKind2D::CollisionEnter || e.kind == ContactKind2D::TriggerEnter) {
+      if (pairs_.enter(a, b, trigger)) send(e, false);
+      continue;
+    }
+    switch (pairs_.exit(a, presence(e.a), b, presence(e.b), trigger)) {
+      case Pairs::ExitAction::Deliver: send(e, false); break;
+      case Pairs::ExitAction::Defer: deferred.push_back(&e); break;
+      case Pairs::ExitAction::Drop: break;
+    }
+  }
+  for (const ContactEvent2D* e : deferred) {
+    if (world_generation_ != generation) return;
+    const bool trigger = e->kind == ContactKind2D::TriggerExit;
+    if (pairs_.finish_deferred({e->a.collider_key, e->a.collider}, {e->b.collider_key, e->b.collider}, trigger) &&
+        presence(e->a) != Pairs::Presence::Gone && presence(e->b) != Pairs::Presence::Gone) {
+      send(*e, false);
+    }
+  }
+}
+
+namespace {
+
+ContactCallback callback_of(ContactKind2D kind) {
+  switch (kind) {
+    case ContactKind2D::CollisionEnter: return ContactCallback::CollisionEnter;
+    case ContactKind2D::CollisionExit: return ContactCallback::CollisionExit;
+    case ContactKind2D::TriggerEnter: return ContactCallback::TriggerEnter;
+    case ContactKind2D::TriggerExit: return ContactCallback::TriggerExit;
+  }
+  return ContactCallback::CollisionEnter;
+}
+
+}  // namespace
+
+// Tells side a, then side b (when `flipped`, the other way round) of the event. Each side is the
+// collider's object and, if different, its body's object.
+void Physics2D::send(const ContactEvent2D& e, bool flipped) {
+  const ContactEvent2D view = flipped ? e.flipped() : e;
+  Collider2D* self = collider_by_id(view.a.collider_key);
+  Collider2D* other = collider_by_id(view.b.collider_key);
+  if (self == nullptr || other == nullptr) return;
+  const Ref<Collider2D> self_ref = self->ref<Collider2D>();
+  const Ref<Collider2D> other_ref = other->ref<Collider2D>();
+  if (!self_ref || !other_ref) return;
+
+  Collision c;
+  c.other = other->game_object().ref();
+  c.other_collider = other_ref;
+  c.collider = self_ref;
+  c.point = {view.point, 0.0f};
+  c.normal = {-view.normal, 0.0f};  // the event's normal points from this side towards the other
+  c.relative_velocity = {-view.relative_velocity, 0.0f};
+  c.is_2d = true;
+  const ContactCallback kind = callback_of(view.kind);
+  GameObject& object = self->game_object();
+  send_contact(object, kind, c);
+  if (self_ref && other_ref && self->rigidbody_ && &self->rigidbody_->game_object() != &object) {
+    send_contact(self->rigidbody_->game_object(), kind, c);
+  }
+  if (!flipped) send(e, true);
+}
+
+// ---- queries ---------------------------------------------------------------------------------
+
+std::vector<Collider2D*> Physics2D::overlap_point(Vec2 point) {
+  sync();
+  std::vector<Collider2D*> out;
+  if (!world_) return out;
+  for (const QueryHit2D& h : world_->point_query(point)) {
+    if (Collider2D* c = collider_by_id(h.collider_key)) out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<Collider2D*> Physics2D::overlap_circle(Vec2 centre, float radius) {
+  sync();
+  std::vector<Collider2D*> out;
+  if (!world_ || !(radius > 0.0f)) return out;
+  for (const QueryHit2D& h : world_->overlap_circle(centre, radius)) {
+    if (Collider2D* c = collider_by_id(h.collider_key)) out.push_back(c);
+  }
+  return out;
+}
+
+std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, float distance, bool include_triggers) {
+  sync();
+  const float length = glm::length(direction);
+  if (!world_ || length <= 1e-6f || !(distance > 0.0f)) return std::nullopt;
+  const Vec2 to = origin + direction / length * distance;
+  const auto hit = world_->raycast(origin, to, include_triggers);
+  if (!hit) return std::nullopt;
+  Collider2D* c = collider_by_id(hit->hit.collider_key);
+  if (c == nullptr) return std::nullopt;
+  return RaycastHit2D{c, hit->point, hit->normal, hit->distance};
+}
+
+GameObject* Physics2D::object_at_screen_point(Vec2 screen) {
+  const Camera* camera = Camera::main(*device_);
+  if (camera == nullptr) return nullptr;
+  Vec3 origin{0.0f};
+  Vec3 dir{0.0f};
+  camera->screen_point_to_ray(screen, origin, dir);
+  // 2D objects live in the z = 0 plane; an orthographic camera gives the same x, y at any depth.
+  const Vec3 on_plane = std::abs(dir.z) > 1e-6f ? origin - dir * (origin.z / dir.z) : origin;
+  const Vec3 eye = camera->transform().position();
+  const Vec3 forward = camera->transform().forward();
+
+  Collider2D* best = nullptr;
+  float best_depth = 0.0f;
+  for (Collider2D* c : overlap_point({on_plane.x, on_plane.y})) {
+    const float depth = glm::dot(c->transform().position() - eye, forward);
+    if (best != nullptr) {
+      // Solid before trigger, then nearer the camera, then smaller.
+      if (c->is_trigger != best->is_trigger) {
+        if (c->is_trigger) continue;
+      } else if (std::abs(depth - best_depth) > 1e-4f) {
+        if (depth > best_depth) continue;
+      } else if (c->area_ >= best->area_) {
+        continue;
+      }
+    }
+    best = c;
+    best_depth = depth;
+  }
+  return best ? &best->game_object() : nullptr;
+}
+
+// ---- scenes ----------------------------------------------------------------------------------
+
+void Physics2D::on_scene_unloading(Device&, Scene&) { tearing_down_ = true; }
+
+void Physics2D::on_scene_unloaded(Device&) {
+  // Every component left the world while the scene's objects were destroyed.
+  for (Rigidbody2D* rb : bodies_) drop_body(*rb);
+  for (Collider2D* c : colliders_) drop_collider(*c);
+  world_.reset();
+  ++world_generation_;
+  pairs_.clear();
+  events_.clear();
+  tearing_down_ = false;
+}
+
+}  // namespace qb::platform

@@ -1,0 +1,342 @@
+#include "platform/physics2d/Physics2D.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/physics2d/BoxCollider2D.h"
+#include "platform/physics2d/CircleCollider2D.h"
+#include "platform/physics2d/Rigidbody2D.h"
+
+namespace qb::platform {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Notes every contact callback as "kind:other object".
+struct Recorder : Component {
+  std::vector<std::string> calls;
+  std::vector<Collision> collisions;
+  void on_collision_enter(const Collision& c) override { note("collision_enter", c); }
+  void on_collision_exit(const Collision& c) override { note("collision_exit", c); }
+  void on_trigger_enter(const Collision& c) override { note("trigger_enter", c); }
+  void on_trigger_exit(const Collision& c) override { note("trigger_exit", c); }
+  void note(const char* kind, const Collision& c) {
+    calls.push_back(std::string(kind) + ":" + (c.other ? c.other->name() : "<gone>"));
+    collisions.push_back(c);
+  }
+  int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+};
+
+class Physics2DTest : public ::testing::Test {
+ protected:
+  Physics2DTest() : physics(device.add_subsystem<Physics2D>(device)) {}
+
+  void load(std::function<void(Scene&)> build) {
+    device.scenes().add(0, "test", std::move(build));
+    ASSERT_TRUE(device.load_scene_now(0));
+  }
+  void run(float seconds) {
+    const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
+    for (int i = 0; i < frames; ++i) device.run_frame(kFrame);
+  }
+  GameObject& object(const char* name) const {
+    GameObject* o = device.scene()->find(name);
+    EXPECT_NE(o, nullptr) << name;
+    return *o;
+  }
+  Recorder& recorder(const char* name) const { return *object(name).get_component<Recorder>(); }
+
+  // A 20 x 1 floor whose top is at y = 0, sized through its scale.
+  static GameObject& floor(Scene& s) {
+    GameObject& o = s.create_object("floor");
+    o.transform().set_position({0.0f, -0.5f, 0.0f});
+    o.transform().set_local_scale({20.0f, 1.0f, 1.0f});
+    o.add_component<BoxCollider2D>();
+    o.add_component<Recorder>();
+    return o;
+  }
+  static GameObject& ball(Scene& s, const char* name, Vec2 at, float gravity_scale = 1.0f) {
+    GameObject& o = s.create_object(name);
+    o.transform().set_position({at.x, at.y, 0.0f});
+    auto& rb = o.add_component<Rigidbody2D>();
+    rb.gravity_scale = gravity_scale;
+    o.add_component<CircleCollider2D>();
+    o.add_component<Recorder>();
+    return o;
+  }
+
+  Device device;
+  Physics2D& physics;
+};
+
+TEST_F(Physics2DTest, BallFallsAndRestsOnTheFloorAndBothSidesHearTheCollisionOnce) {
+  load([](Scene& s) {
+    floor(s);
+    GameObject& b = ball(s, "ball", {0.0f, 5.0f});
+    b.transform().set_position({0.0f, 5.0f, 2.0f});
+    ball(s, "floater", {3.0f, 5.0f}, 0.0f);
+  });
+  run(3.0f);
+  const Vec3 p = object("ball").transform().position();
+  EXPECT_NEAR(p.y, 0.5f, 0.03f);
+  EXPECT_EQ(p.z, 2.0f) << "2D bodies keep the transform's z";
+  EXPECT_NEAR(object("ball").get_component<Rigidbody2D>()->velocity().y, 0.0f, 0.05f);
+  EXPECT_EQ(object("floater").transform().position().y, 5.0f);
+
+  EXPECT_EQ(recorder("ball").calls, (std::vector<std::string>{"collision_enter:floor"}));
+  EXPECT_EQ(recorder("floor").calls, (std::vector<std::string>{"collision_enter:ball"}));
+  const Collision& hit = recorder("ball").collisions.front();
+  EXPECT_TRUE(hit.is_2d);
+  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f) << "from the floor towards the ball";
+  EXPECT_LT(hit.relative_velocity.y, -1.0f) << "the ball was falling onto the floor";
+  EXPECT_NEAR(hit.point.y, 0.0f, 0.05f);
+  EXPECT_EQ(hit.collider.get(), object("ball").get_component<CircleCollider2D>());
+}
+
+// The ball's body is on its root and its collider on a child: both objects hear, as does the zone.
+TEST_F(Physics2DTest, TriggerEnterAndExitReachBothObjectsOfEachSideExactlyOnce) {
+  load([](Scene& s) {
+    GameObject& zone = s.create_object("zone");
+    zone.transform().set_position({3.0f, 0.0f, 0.0f});
+    zone.add_component<BoxCollider2D>().is_trigger = true;
+    zone.add_component<Recorder>();
+
+    GameObject& root = s.create_object("ball");
+    auto& rb = root.add_component<Rigidbody2D>();
+    rb.gravity_scale = 0.0f;
+    rb.set_velocity({5.0f, 0.0f});  // before the body exists
+    root.add_component<Recorder>();
+    GameObject& shell = s.create_object("shell", &root);
+    shell.add_component<CircleCollider2D>().radius = 0.25f;
+    shell.add_component<Recorder>();
+  });
+  run(1.5f);
+  EXPECT_GT(object("ball").transform().position().x, 6.0f);
+  for (const char* side : {"ball", "shell"}) {
+    EXPECT_EQ(recorder(side).calls, (std::vector<std::string>{"trigger_enter:zone", "trigger_exit:zone"})) << side;
+  }
+  EXPECT_EQ(recorder("zone").calls, (std::vector<std::string>{"trigger_enter:shell", "trigger_exit:shell"}));
+}
+
+TEST_F(Physics2DTest, MovingAStaticColliderTransformMovesItInTheWorld) {
+  load([](Scene& s) {
+    GameObject& wall = s.create_object("wall");
+    wall.transform().set_position({8.0f, 0.0f, 0.0f});
+    wall.add_component<BoxCollider2D>().size = {1.0f, 4.0f};
+    wall.add_component<Recorder>();
+    ball(s, "ball", {0.0f, 0.0f}, 0.0f).get_component<Rigidbody2D>()->set_velocity({4.0f, 0.0f});
+  });
+  run(0.2f);
+  object("wall").transform().set_position({3.0f, 0.0f, 0.0f});
+  run(1.5f);
+  EXPECT_EQ(recorder("ball").count("collision_enter:wall"), 1);
+  EXPECT_LT(object("ball").transform().position().x, 2.5f) << "stopped by the wall where it is now";
+}
+
+// Moves its kinematic body one step's worth to the right every physics tick.
+struct Slider : Component {
+  float speed = 5.0f;  // units/s
+  void fixed_update() override {
+    auto* rb = game_object().get_component<Rigidbody2D>();
+    rb->move_position(rb->position() + Vec2{speed * 0.02f, 0.0f});
+  }
+};
+
+TEST_F(Physics2DTest, KinematicBasketMovedByMovePositionCarriesItsTriggerAlong) {
+  load([](Scene& s) {
+    GameObject& basket = s.create_object("basket");
+    basket.transform().set_position({-4.0f, 0.0f, 0.0f});
+    basket.add_component<Rigidbody2D>().body_type = RigidbodyType2D::Kinematic;
+    basket.add_component<Slider>();
+    GameObject& net = s.create_object("net", &basket);
+    net.transform().set_local_position({0.0f, 1.0f, 0.0f});
+    net.add_component<BoxCollider2D>().is_trigger = true;
+    net.add_component<Recorder>();
+    ball(s, "ball", {0.0f, 1.0f}, 0.0f);
+  });
+  run(0.5f);
+  EXPECT_TRUE(recorder("ball").calls.empty());
+  const float x = object("basket").transform().position().x;
+  EXPECT_NEAR(x, -4.0f + 5.0f * 0.5f, 0.15f) << "the transform follows the gliding body";
+  run(0.3f);
+  EXPECT_EQ(recorder("ball").calls, (std::vector<std::string>{"trigger_enter:net"}));
+  EXPECT_EQ(recorder("net").calls, (std::vector<std::string>{"trigger_enter:ball"}));
+  EXPECT_NEAR(object("ball").transform().position().x, 0.0f, 1e-4f) << "a trigger pushes nothing";
+}
+
+TEST_F(Physics2DTest, ChangingSizesAtRunTimeChangesContactsWithoutEchoes) {
+  load([](Scene& s) {
+    GameObject& zone = s.create_object("zone");
+    zone.add_component<CircleCollider2D>().is_trigger = true;
+    zone.add_component<BoxCollider2D>().is_trigger = true;
+    zone.get_component<BoxCollider2D>()->size = {0.1f, 0.1f};
+    zone.add_component<Recorder>();
+    ball(s, "ball", {2.0f, 0.0f}, 0.0f);
+  });
+  auto* circle = object("zone").get_component<CircleCollider2D>();
+  auto* box = object("zone").get_component<BoxCollider2D>();
+  Recorder& r = recorder("ball");
+  run(0.1f);
+  EXPECT_TRUE(r.calls.empty());
+
+  circle->radius = 1.8f;  // reaches the ball
+  device.run_frame(0.02f);
+  ASSERT_EQ(r.calls, (std::vector<std::string>{"trigger_enter:zone"}));
+  EXPECT_EQ(r.collisions.back().other_collider.get(), circle);
+
+  // Growing in place and a non-uniform resize (the box is rebuilt) while touching: no echoes.
+  circle->radius = 1.9f;
+  device.run_frame(0.02f);
+  box->size = {5.0f, 1.0f};
+  device.run_frame(0.02f);
+  box->size = {5.0f, 2.0f};
+  device.run_frame(0.02f);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"trigger_enter:zone", "trigger_enter:zone"}));
+
+  circle->radius = 0.5f;
+  box->size = {1.0f, 6.0f};  // rebuilt and no longer reaching the ball
+  device.run_frame(0.02f);
+  EXPECT_EQ(r.count("trigger_exit:zone"), 2);
+  run(0.2f);
+  EXPECT_EQ(r.calls.size(), 4u);
+  EXPECT_EQ(recorder("zone").calls.size(), 4u);
+}
+
+TEST_F(Physics2DTest, DisablingOrHidingRemovesWithoutExitAndReturningEntersAgain) {
+  load([](Scene& s) {
+    GameObject& zone = s.create_object("zone");
+    zone.add_component<BoxCollider2D>().is_trigger = true;
+    zone.add_component<Recorder>();
+    ball(s, "ball", {0.0f, 0.0f}, 0.0f);
+  });
+  run(0.1f);
+  Recorder& r = recorder("zone");
+  ASSERT_EQ(r.calls, (std::vector<std::string>{"trigger_enter:ball"}));
+
+  object("ball").get_component<CircleCollider2D>()->set_enabled(false);
+  run(0.1f);
+  EXPECT_EQ(r.calls.size(), 1u) << "no exit for a disabled collider";
+  object("ball").get_component<CircleCollider2D>()->set_enabled(true);
+  run(0.1f);
+  EXPECT_EQ(r.count("trigger_enter:ball"), 2);
+
+  object("ball").set_active(false);
+  run(0.1f);
+  EXPECT_EQ(r.calls.size(), 2u);
+  EXPECT_TRUE(physics.overlap_point({0.0f, 0.0f}).size() == 1u) << "only the zone is left";
+  object("ball").set_active(true);
+  run(0.1f);
+  EXPECT_EQ(r.count("trigger_enter:ball"), 3);
+  EXPECT_EQ(r.count("trigger_exit:ball"), 0);
+}
+
+// Destroys whatever enters, at once or at the end of the frame.
+struct Shredder : Component {
+  bool immediate = true;
+  void on_trigger_enter(const Collision& c) override {
+    if (!c.other) return;
+    if (immediate) {
+      device().destroy_immediate(*c.other);
+    } else {
+      c.other->destroy();
+    }
+  }
+};
+
+TEST_F(Physics2DTest, DestroyingTheOtherObjectInsideTriggerEnterIsSafe) {
+  for (const bool immediate : {true, false}) {
+    SCOPED_TRACE(immediate ? "destroy_immediate" : "destroy at the end of the frame");
+    load([&](Scene& s) {
+      floor(s);
+      GameObject& zone = s.create_object("zone");
+      zone.transform().set_position({0.0f, 2.0f, 0.0f});
+      zone.transform().set_local_scale({10.0f, 1.0f, 1.0f});
+      zone.add_component<BoxCollider2D>().is_trigger = true;
+      zone.add_component<Recorder>();  // before the shredder, so it still sees the victim
+      zone.add_component<Shredder>().immediate = immediate;
+      // Two balls cross into the zone in the same step; one sits on a parent body with a second
+      // collider that touches the floor in that step too.
+      ball(s, "a", {-1.0f, 3.0f});
+      GameObject& b = ball(s, "b", {1.0f, 3.0f});
+      GameObject& foot = s.create_object("foot", &b);
+      foot.transform().set_local_position({0.0f, -2.2f, 0.0f});
+      foot.add_component<CircleCollider2D>().radius = 0.3f;
+    });
+    Ref<GameObject> a = object("a").ref();
+    Ref<GameObject> b = object("b").ref();
+    run(1.0f);
+    EXPECT_FALSE(a.alive());
+    EXPECT_FALSE(b.alive());
+    const Recorder& zone = recorder("zone");
+    EXPECT_EQ(zone.count("trigger_enter:a"), 1);
+    EXPECT_EQ(zone.count("trigger_enter:b"), 1);
+    EXPECT_EQ(zone.count("trigger_exit:a") + zone.count("trigger_exit:b"), 0) << "destroyed objects leave silently";
+    run(0.2f);
+    EXPECT_EQ(physics.body_count(), 2u) << "the floor and the zone are left";
+  }
+}
+
+TEST_F(Physics2DTest, TapFindsTheTopmostSolidObjectUnderTheScreenPoint) {
+  load([](Scene& s) {
+    GameObject& cam = s.create_object("camera");
+    cam.set_tag("MainCamera");
+    cam.transform().set_position({0.0f, 0.0f, -10.0f});
+    cam.add_component<Camera>().orthographic_size = 8.0f;
+    // The destroy zone covers the top of the screen, the balloon floats inside it.
+    GameObject& zone = s.create_object("zone");
+    zone.transform().set_position({0.0f, 6.0f, 0.0f});
+    zone.add_component<BoxCollider2D>().size = {20.0f, 4.0f};
+    zone.get_component<BoxCollider2D>()->is_trigger = true;
+    GameObject& sky = s.create_object("sky");  // a large solid backdrop behind everything
+    sky.transform().set_position({0.0f, 0.0f, 5.0f});
+    sky.add_component<BoxCollider2D>().size = {30.0f, 30.0f};
+    GameObject& balloon = s.create_object("balloon");
+    balloon.transform().set_position({2.0f, 5.5f, 0.0f});
+    balloon.transform().set_local_scale({1.5f, 2.0f, 1.0f});
+    balloon.add_component<BoxCollider2D>();
+    balloon.add_component<Rigidbody2D>().body_type = RigidbodyType2D::Kinematic;  // the backdrop would push a dynamic one
+  });
+  run(0.1f);
+  const Camera* cam = Camera::main(device);
+  const auto screen_of = [&](Vec3 world) {
+    const Vec3 p = cam->world_to_screen_point(world);
+    return Vec2{p.x, p.y};
+  };
+  EXPECT_EQ(physics.object_at_screen_point(screen_of({2.6f, 6.3f, 0.0f})), &object("balloon"))
+      << "inside the scaled box";
+  EXPECT_EQ(physics.object_at_screen_point(screen_of({3.0f, 5.5f, 0.0f})), &object("sky"))
+      << "beyond the balloon's scaled width: the backdrop, never the trigger";
+  object("sky").set_active(false);
+  EXPECT_EQ(physics.object_at_screen_point(screen_of({3.0f, 5.5f, 0.0f})), &object("zone"))
+      << "a trigger when nothing solid is there";
+  object("balloon").set_active(false);
+  EXPECT_EQ(physics.object_at_screen_point(screen_of({2.0f, 5.5f, 0.0f})), &object("zone"));
+  EXPECT_EQ(physics.object_at_screen_point(screen_of({0.0f, -5.0f, 0.0f})), nullptr);
+}
+
+TEST_F(Physics2DTest, SceneReloadDropsTheWorldAndRebuildsFromTheNewScene) {
+  load([](Scene& s) {
+    floor(s);
+    ball(s, "ball", {0.0f, 2.0f});
+  });
+  run(0.1f);
+  EXPECT_EQ(physics.body_count(), 2u);
+  device.load_scene_now(0);
+  EXPECT_EQ(physics.world(), nullptr);
+  run(1.5f);
+  EXPECT_NE(physics.world(), nullptr);
+  EXPECT_EQ(physics.body_count(), 2u);
+  EXPECT_EQ(recorder("ball").calls, (std::vector<std::string>{"collision_enter:floor"}));
+}
+
+}  // namespace
+}  // namespace qb::platform

@@ -1,0 +1,89 @@
+#include "platform/physics2d/Rigidbody2D.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/physics2d/Physics2D.h"
+#include "platform/physics2d/PhysicsWorld2D.h"
+
+namespace qb::platform {
+
+void Rigidbody2D::on_enable() {
+  if (auto* physics = device().subsystem<Physics2D>()) {
+    physics->add(*this);
+  } else {
+    log().warn("'{}' has a Rigidbody2D but the device has no Physics2D", game_object().name());
+  }
+}
+
+void Rigidbody2D::on_disable() {
+  if (physics_) physics_->remove(*this);
+}
+
+Vec2 Rigidbody2D::position() const {
+  if (is_built()) return physics_->world()->position(body_);
+  const Vec3 p = transform().position();
+  return {p.x, p.y};
+}
+
+float Rigidbody2D::rotation() const {
+  if (is_built()) return physics_->world()->angle(body_) * kRad2Deg;
+  return transform().euler_angles().z;
+}
+
+Vec2 Rigidbody2D::velocity() const {
+  if (is_built()) return physics_->world()->linear_velocity(body_);
+  return pending_velocity_.value_or(Vec2{0.0f});
+}
+
+void Rigidbody2D::set_velocity(Vec2 v) {
+  if (is_built()) {
+    physics_->world()->set_linear_velocity(body_, v);
+  } else {
+    pending_velocity_ = v;
+  }
+}
+
+float Rigidbody2D::angular_velocity() const {
+  if (is_built()) return physics_->world()->angular_velocity(body_) * kRad2Deg;
+  return pending_angular_velocity_.value_or(0.0f) * kRad2Deg;
+}
+
+void Rigidbody2D::set_angular_velocity(float degrees_per_second) {
+  const float w = degrees_per_second * kDeg2Rad;
+  if (is_built()) {
+    physics_->world()->set_angular_velocity(body_, w);
+  } else {
+    pending_angular_velocity_ = w;
+  }
+}
+
+void Rigidbody2D::add_force(Vec2 force, ForceMode2D mode) {
+  if (is_built()) {
+    PhysicsWorld2D& w = *physics_->world();
+    if (mode == ForceMode2D::Force) {
+      w.apply_force(body_, force);
+    } else {
+      w.apply_impulse(body_, force);
+    }
+  } else {
+    (mode == ForceMode2D::Force ? pending_force_ : pending_impulse_) += force;
+  }
+}
+
+void Rigidbody2D::add_torque(float torque, ForceMode2D mode) {
+  if (is_built()) {
+    PhysicsWorld2D& w = *physics_->world();
+    if (mode == ForceMode2D::Force) {
+      w.apply_torque(body_, torque);
+    } else {
+      w.apply_angular_impulse(body_, torque);
+    }
+  } else {
+    (mode == ForceMode2D::Force ? pending_torque_ : pending_angular_impulse_) += torque;
+  }
+}
+
+void Rigidbody2D::move_position(Vec2 p) { move_target_ = p; }
+void Rigidbody2D::move_rotation(float degrees) { move_angle_ = degrees * kDeg2Rad; }
+
+}  // namespace qb::platform

@@ -1,0 +1,92 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Subsystem.h"
+#include "platform/tween/Ease.h"
+#include "platform/tween/TweenHandle.h"
+
+namespace qb::platform {
+
+class GameObject;
+
+namespace detail {
+struct Tween {
+  Ref<GameObject> target;
+  float duration = 0.0f;  // seconds of one loop
+  float delay = 0.0f;     // seconds left before it starts
+  float elapsed = 0.0f;   // seconds since it started
+  Ease curve = Ease::Linear;
+  bool use_unscaled = false;
+  int loops = 1;          // -1 = forever
+  bool yoyo = false;
+  // Called when the tween starts: reads the start values and returns the setter of an eased
+  // progress (0 = start, 1 = target; exactly 1 on the final frame).
+  std::function<std::function<void(float)>()> begin;
+  std::function<void(float)> set;
+  std::function<void()> completed;
+  std::shared_ptr<Tween> next;  // held until this completes
+  bool held = false;            // waiting for the tween before it in a chain
+  long long ready_pass = 0;     // a released follower starts in the pass after this one
+  bool started = false;
+  bool finished = false;        // complete or cancelled: dropped at the end of the pass
+  bool cancelled = false;
+  void cancel_chain();
+};
+}  // namespace detail
+
+// Tweens of object positions, scales and rotations, and of any value, for one device.
+//
+// Frame placement: tweens advance in on_after_routines, after updates and routines, with the
+// frame's scaled delta time (or unscaled, if asked). A tween started during a frame gets its first
+// step in that frame's pass; one started by a completion callback, or released by the tween before
+// it in a chain, waits for the next frame. The final step lands exactly on the target. Completion
+// callbacks run after the value is set, in the order the tweens complete (within one frame, in the
+// order they started). A tween whose object is destroyed ends silently, and so does the rest of its
+// chain. Loading a scene drops every tween.
+class Tweens : public Subsystem {
+ public:
+  // World position.
+  TweenHandle move(GameObject& object, Vec3 target, float seconds, Ease curve = Ease::Linear);
+  // Position relative to the parent (for UI: the visual offset, reference units, y down).
+  TweenHandle move_local(GameObject& object, Vec3 target, float seconds, Ease curve = Ease::Linear);
+  // World x or y only; the other coordinates stay free for other tweens and code.
+  TweenHandle move_x(GameObject& object, float x, float seconds, Ease curve = Ease::Linear);
+  TweenHandle move_y(GameObject& object, float y, float seconds, Ease curve = Ease::Linear);
+  // Local scale.
+  TweenHandle scale(GameObject& object, Vec3 target, float seconds, Ease curve = Ease::Linear);
+  // Local rotation about z to `degrees` (from the current angle, the short or long way as the
+  // numbers say: 0 -> 720 spins twice).
+  TweenHandle rotate_z(GameObject& object, float degrees, float seconds, Ease curve = Ease::Linear);
+  // Any value: calls `set` with from..to; it lives as long as `owner` (fades, counters, colours).
+  TweenHandle value(GameObject& owner, float from, float to, float seconds, std::function<void(float)> set,
+                    Ease curve = Ease::Linear);
+  // Does nothing for `seconds`: a pause inside a chain.
+  TweenHandle interval(GameObject& owner, float seconds);
+  // Chains the tweens one after another; returns the last (its on_complete ends the sequence).
+  TweenHandle sequence(const std::vector<TweenHandle>& steps);
+
+  void cancel_all(const GameObject& object);
+  // A live tween (running, delayed or waiting in a chain) targets the object.
+  bool is_tweening(const GameObject& object) const;
+  bool any_running() const;
+  size_t count() const;
+
+  void on_after_routines(Device& device) override;
+  void on_scene_unloading(Device& device, Scene& scene) override;
+
+  // One pass, for benchmarks and tools; the frame loop calls this from on_after_routines.
+  void advance(float scaled_dt, float unscaled_dt);
+
+ private:
+  TweenHandle add(GameObject& object, float seconds, Ease curve,
+                  std::function<std::function<void(float)>()> begin);
+
+  std::vector<std::shared_ptr<detail::Tween>> tweens_;
+  long long pass_ = 0;
+};
+
+}  // namespace qb::platform

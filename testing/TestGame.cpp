@@ -1,0 +1,293 @@
+#include "testing/TestGame.h"
+
+#include "party/OnlineMenus.h"
+#include "platform/ads/AdService.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneRegistry.h"
+#include "platform/engine/Settings.h"
+#include "platform/net/NetworkService.h"
+#include "platform/net/NetworkView.h"
+#include "platform/ui/UiBuilder.h"
+#include "platform/ui/UiRefs.h"
+#include "shell/ShareAndRate.h"
+#include "shell/Soundmanager.h"
+
+namespace qb::testing {
+
+using namespace qb::platform;
+
+// --- menu and party manager -------------------------------------------------------------------------
+
+void TestMenu::awake() {
+  MenuController::awake();
+  register_as(this);
+}
+
+void TestMenu::Replay() {
+  if (auto* pm = instance<TestParty>()) pm->CancelConnection();
+  device().load_scene(0);
+}
+
+void TestMenu::start_single_player() {
+  if (auto* g = scene().find_component<FirstFamilyManager>()) g->StartGame();
+}
+
+void TestParty::awake() {
+  PartyManager::awake();
+  register_instance(this);
+}
+
+void TestParty::start_match() {
+  if (auto* g = instance<FirstFamilyManager>()) g->StartGame_MP();
+  if (auto* g = instance<SecondFamilyManager>()) g->StartGame();
+}
+
+// --- first family ---------------------------------------------------------------------------------
+
+namespace {
+party::FlowTraits first_family() {
+  party::FlowTraits t;
+  t.family = party::FlowTraits::Family::First;
+  t.request_clears = party::FlowTraits::RequestClears::GameplayAndResults;
+  t.after_reject = party::FlowTraits::AfterReject::DelayedDisconnect;
+  t.on_rejected = party::FlowTraits::OnRejected::DisconnectAtOnce;
+  t.reload_on_disconnect = true;
+  return t;
+}
+party::FlowTraits second_family() {
+  party::FlowTraits t;
+  t.family = party::FlowTraits::Family::Second;
+  t.request_clears = party::FlowTraits::RequestClears::ResultPanels;
+  t.after_reject = party::FlowTraits::AfterReject::DelayedDisconnect;
+  t.on_rejected = party::FlowTraits::OnRejected::RejectionPanel;
+  t.other_leaving_wins = true;
+  return t;
+}
+TestMenu* test_menu(const Component& c) { return c.instance<TestMenu>(); }
+}  // namespace
+
+FirstFamilyManager::FirstFamilyManager() : MatchFlow(first_family()) {}
+
+void FirstFamilyManager::awake() {
+  MatchFlow::awake();
+  register_instance(this);
+  if (auto* v = view()) {
+    v->register_rpc("StartGame", this, &FirstFamilyManager::StartGame);
+    v->register_rpc("GameOver", this, &FirstFamilyManager::GameOver);
+  }
+}
+
+void FirstFamilyManager::start() {
+  if (auto* a = ads()) a->show_banner();
+}
+
+void FirstFamilyManager::StartGame_MP() {
+  if (auto* v = view()) v->rpc("StartGame", RpcTarget::All);
+}
+
+void FirstFamilyManager::StartGame() {
+  auto* m = test_menu(*this);
+  if (!m) return;
+  IsMP = device().settings().get_string("GameMode") == "MP";
+  if (auto* a = ads()) a->hide_banner();
+  Player_1_Score = 0;
+  Player_2_Score = 0;
+  show_scores();
+  if (IsMP) {
+    write_names_by_actor(m->Player_1_NameText, m->Player_2_NameText);
+    m->UiUpdateCall("Gameplay");
+  }
+  ++starts;
+  start_routine("countdown", in_game_countdown());
+}
+
+void FirstFamilyManager::begin_play() {
+  if (!IsMP || is_master()) start_routine("clock", match_clock());
+}
+
+Routine FirstFamilyManager::match_clock() {
+  co_await wait_seconds(match_seconds);
+  if (!IsMP) {
+    GameOver();
+  } else if (auto* v = view()) {
+    v->rpc("GameOver", RpcTarget::All);
+  }
+}
+
+void FirstFamilyManager::GameOver() {
+  auto* m = test_menu(*this);
+  if (!m) return;
+  show(m->ResultsPanel);
+  if (!IsMP) {
+    set_text(m->ResultsText, "Your Score Is \n" + std::to_string(Player_1_Score));
+    return;
+  }
+  show_result(Player_1_Score, Player_2_Score);
+}
+
+void FirstFamilyManager::Restartgame() {
+  if (IsMP) {
+    request_replay();
+  } else {
+    StartGame();
+  }
+}
+
+void FirstFamilyManager::MainMenu() {
+  if (!IsMP) {
+    device().reload_scene();
+  } else if (auto* n = net()) {
+    n->disconnect();
+  }
+}
+
+void FirstFamilyManager::Score() {
+  if (IsMP) {
+    AddScoreMP(local_player_number(), 1);
+  } else {
+    ++Player_1_Score;
+    show_scores();
+  }
+}
+
+int* FirstFamilyManager::score_of(int player) {
+  return player == 1 ? &Player_1_Score : player == 2 ? &Player_2_Score : nullptr;
+}
+
+void FirstFamilyManager::show_scores() {
+  if (auto* m = test_menu(*this)) {
+    set_text(m->Player_1_TimeText, std::to_string(Player_1_Score));
+    set_text(m->Player_2_TimeText, std::to_string(Player_2_Score));
+  }
+}
+
+// --- second family --------------------------------------------------------------------------------
+
+SecondFamilyManager::SecondFamilyManager() : MatchFlow(second_family()) {}
+
+void SecondFamilyManager::awake() {
+  MatchFlow::awake();
+  register_instance(this);
+  if (auto* v = view()) {
+    v->register_rpc("StartGameRPC", this, &SecondFamilyManager::StartGameRPC);
+    v->register_rpc("AddScoreRPC", this, &SecondFamilyManager::AddScoreRPC);
+    v->register_rpc("AnounceWinner", this, &SecondFamilyManager::AnounceWinner);
+  }
+  if (auto* a = ads()) a->show_banner();
+}
+
+void SecondFamilyManager::start() {}
+
+void SecondFamilyManager::StartGame() {
+  if (!is_master()) return;
+  if (auto* v = view()) v->rpc("StartGameRPC", RpcTarget::All);
+}
+
+void SecondFamilyManager::StartGameRPC() {
+  auto* m = test_menu(*this);
+  if (!m) return;
+  if (auto* a = ads()) a->hide_banner();
+  Player_1Score = 0;
+  Player_2Score = 0;
+  set_text(m->Player_1_TimeText, "0");
+  set_text(m->Player_2_TimeText, "0");
+  write_names_by_list(m->Player_1_NameText, m->Player_2_NameText);
+  m->UiUpdateCall("Gameplay");
+  ++starts;
+  start_routine("countdown", in_game_countdown());
+}
+
+void SecondFamilyManager::begin_play() {
+  GameEndedbool = false;
+  if (is_master()) start_routine("clock", match_clock());
+}
+
+Routine SecondFamilyManager::match_clock() {
+  co_await wait_seconds(match_seconds);
+  GameEnded();
+}
+
+void SecondFamilyManager::GameEnded() {
+  if (auto* v = view()) v->rpc("AnounceWinner", RpcTarget::All);
+}
+
+void SecondFamilyManager::AnounceWinner() {
+  GameEndedbool = true;
+  if (auto* m = test_menu(*this)) show(m->ResultsPanel);
+  show_result(Player_1Score, Player_2Score);
+}
+
+void SecondFamilyManager::AddScoreRPC(int player) {
+  if (player == 1) ++Player_1Score;
+  if (player == 2) ++Player_2Score;
+  if (auto* m = test_menu(*this)) {
+    set_text(m->Player_1_TimeText, std::to_string(Player_1Score));
+    set_text(m->Player_2_TimeText, std::to_string(Player_2Score));
+  }
+}
+
+void SecondFamilyManager::SendReplayRequest() { request_replay(); }
+
+void SecondFamilyManager::Score() {
+  if (auto* v = view()) v->rpc("AddScoreRPC", RpcTarget::All, local_player_number());
+}
+
+// --- scenes ---------------------------------------------------------------------------------------
+
+namespace {
+
+template <class Manager>
+void build(Scene& scene, party::MenuTraits traits, const char* title) {
+  scene.create_object("Main Camera").add_component<Camera>();
+  scene.create_object("ShareAndRate").add_component<shell::ShareAndRate>();
+  GameObject& gm = scene.create_object("GameManager");
+  gm.add_component<NetworkView>().view_id = 1;
+  auto& game = gm.add_component<Manager>();
+  GameObject& nm = scene.create_object("NetworkManager");
+  nm.add_component<NetworkView>().view_id = 2;
+  auto& party = nm.add_component<TestParty>();
+  auto& menu = scene.create_object("MenuController").add_component<TestMenu>(traits);
+
+  party::OnlineMenuOptions options;
+  options.title = title;
+  options.tagline = "Score more points than your friend";
+  options.single_player = std::is_same_v<Manager, FirstFamilyManager>;
+  options.replay = [g = game.template ref<Manager>()] {
+    if (!g) return;
+    if constexpr (std::is_same_v<Manager, FirstFamilyManager>) {
+      g->Restartgame();
+    } else {
+      g->SendReplayRequest();
+    }
+  };
+  const party::OnlineMenus menus = party::build_online_menus(scene, menu, party, game, options);
+  GameObject& hud = *menus.game_play_screen;
+  menu.Player_1_NameText = ui::text(hud, "Player_1_NameText", RectSpec::at(Anchor::TopLeft, {300, 50}), "").ref<Text>();
+  menu.Player_2_NameText = ui::text(hud, "Player_2_NameText", RectSpec::at(Anchor::TopRight, {300, 50}), "").ref<Text>();
+  menu.Player_1_TimeText = ui::text(hud, "Player_1_TimeText", RectSpec::at(Anchor::TopLeft, {300, 50}, {0, 60}), "").ref<Text>();
+  menu.Player_2_TimeText = ui::text(hud, "Player_2_TimeText", RectSpec::at(Anchor::TopRight, {300, 50}, {0, 60}), "").ref<Text>();
+  ui::button(hud, "ScoreButton", RectSpec::centered(300, 120), "Score", [g = game.template ref<Manager>()] {
+    if (g) g->Score();
+  });
+  if constexpr (std::is_same_v<Manager, SecondFamilyManager>) {
+    game.ReplayRequestButton = ui::element(*menus.canvas, "ReplayRequestButton", RectSpec::centered(10, 10))
+                                   .ref();
+  }
+}
+
+}  // namespace
+
+void register_test_game(SceneRegistry& registry) {
+  registry.add(kFirstFamilyScene, "Test first family", [](Scene& s) {
+    build<FirstFamilyManager>(s, {}, "First family");
+  });
+  party::MenuTraits second;
+  second.main_menu_disconnects = true;
+  registry.add(kSecondFamilyScene, "Test second family", [second](Scene& s) {
+    build<SecondFamilyManager>(s, second, "Second family");
+  });
+}
+
+}  // namespace qb::testing
