@@ -81,7 +81,7 @@ bool to_number(std::string_view s, double& out) {
 
 bool to_seconds(std::string_view s, double& out) { return to_number(s, out) && out >= 0.0; }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // --- looking at the scene -------------------------------------------------------------------------
 
@@ -174,7 +174,7 @@ class ClickStep final : public ScriptStep {
 // Taps a field to focus it, clears it, then types the text through the keyboard input.
 class TypeStep : public ScriptStep {
  public:
-  TypeStep(std::string name, std::string text) : name_(std::move(name)), text_(std::move(text)) {}
+  TypeStep(std::string name, std::string typed) : name_(std::move(name)), text_(std::move(typed)) {}
   StepResult step(Context& c) override { return type(c); }
 
  protected:
@@ -391,21 +391,21 @@ class ExpectTextStep final : public ExpectStep {
  protected:
   bool holds(Context& c, std::string& seen) override {
     const GameObject* o = find_object(c, name_);
-    std::string text;
+    std::string shown;
     if (!o) {
       seen = "not found";
       return false;
     }
-    if (!read_text(*o, text)) {
+    if (!read_text(*o, shown)) {
       seen = "has no text";
       return false;
     }
     if (!o->active_in_hierarchy()) {
-      seen = "hidden (its text is " + quoted(text) + ")";
+      seen = "hidden (its text is " + in_quotes(shown) + ")";
       return false;
     }
-    seen = "the text is " + quoted(text) + ", which does not match " + quoted(pattern_);
-    return std::regex_search(text, re_);
+    seen = "the text is " + in_quotes(shown) + ", which does not match " + in_quotes(pattern_);
+    return std::regex_search(shown, re_);
   }
 
  private:
@@ -419,10 +419,10 @@ class SaveTextStep final : public ScriptStep {
   StepResult step(Context& c) override {
     const GameObject* o = find_object(c, name_);
     if (std::string why = absent(o); !why.empty()) return failed(why);
-    std::string text;
-    if (!read_text(*o, text)) return failed("has no text");
+    std::string shown;
+    if (!read_text(*o, shown)) return failed("has no text");
     // Atomic, so a process polling for the file never reads half of it.
-    if (!platform::write_file_atomically(path_, text + "\n")) return failed("cannot write " + path_);
+    if (!platform::write_file_atomically(path_, shown + "\n")) return failed("cannot write " + path_);
     return done();
   }
 
@@ -458,10 +458,10 @@ class TypeFileStep final : public TypeStep {
       return false;
     }
     std::ifstream in(path_);
-    std::string line;
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    text_ = std::move(line);
+    std::string first;
+    if (!std::getline(in, first)) return false;
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    text_ = std::move(first);
     return true;
   }
 
@@ -637,7 +637,7 @@ const std::map<std::string_view, Maker>& makers() {
          try {
            re = std::regex(pattern);
          } catch (const std::regex_error& e) {
-           error = "bad regular expression " + quoted(pattern) + ": " + e.what();
+           error = "bad regular expression " + in_quotes(pattern) + ": " + e.what();
            return nullptr;
          }
          return std::make_unique<ExpectTextStep>(name, pattern, std::move(re),

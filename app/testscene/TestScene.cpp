@@ -18,9 +18,10 @@ namespace {
 // The camera shows 12.8 world units from top to bottom: 100 screen units per world unit, the
 // world's origin at the centre of the screen.
 constexpr float kCameraHalfHeight = 6.4f;
-constexpr float kSpriteRowY = 3.5f;   // screen y 290
-constexpr float kPlayerY = 2.6f;      // screen y 380
-constexpr float kCubeRowY = 1.3f;     // screen y 510
+constexpr float kSpriteRowY = 3.45f;  // screen y 295
+constexpr float kPlayerY = 2.65f;     // screen y 375
+constexpr float kCubeRowY = 1.45f;    // screen y 495
+constexpr float kBannerRoom = 122.0f; // the banner (about 98 units) and a margin, at the bottom
 
 void add_sprite(Scene& scene, const char* name, const char* sprite, Vec2 at, Vec2 size, Color color) {
   GameObject& o = scene.create_object(name);
@@ -34,8 +35,8 @@ void add_sprite(Scene& scene, const char* name, const char* sprite, Vec2 at, Vec
 void add_cube(Scene& scene, const char* name, float x, Color color, float spin) {
   GameObject& o = scene.create_object(name);
   o.transform().set_position({x, kCubeRowY, 0.0f});
-  o.transform().set_euler_angles({25.0f, 35.0f, 0.0f});
-  o.transform().set_local_scale(Vec3{1.05f});
+  o.transform().set_euler_angles({-25.0f, 35.0f, 0.0f});  // the top, the front and a side in view
+  o.transform().set_local_scale(Vec3{0.9f});
   o.add_component<MeshRenderer>().color = color;
   o.add_component<Spinner>().degrees_per_second = spin;
 }
@@ -59,11 +60,11 @@ void build_scene(Scene& scene) {
   add_sprite(scene, "Player", "circle", {0.0f, kPlayerY}, {0.7f, 0.7f}, Theme::player_one);
   scene.find("Player")->get_component<SpriteRenderer>()->sorting_order = 1;
 
-  add_cube(scene, "CubeA", -0.4f, Theme::primary, 30.0f);
-  add_cube(scene, "CubeB", 1.2f, Theme::danger, -45.0f);
-  add_cube(scene, "CubeC", 2.8f, Theme::success, 60.0f);
+  add_cube(scene, "CubeA", -0.6f, Theme::primary, 30.0f);
+  add_cube(scene, "CubeB", 1.0f, Theme::danger, -45.0f);
+  add_cube(scene, "CubeC", 2.6f, Theme::success, 60.0f);
   GameObject& label = scene.create_object("WorldLabel");
-  label.transform().set_position({1.2f, 0.5f, 0.0f});
+  label.transform().set_position({1.0f, 0.62f, 0.0f});
   auto& label_text = label.add_component<TextMesh>();
   label_text.text = "3D cubes";
   label_text.character_size = 0.3f;
@@ -77,27 +78,33 @@ void build_scene(Scene& scene) {
   ui::text(header, "Subtitle", RectSpec::bottom(44, Theme::space_s), "Test scene: every kind of drawing",
            Theme::font_caption + 4.0f, Theme::text_muted);
 
-  Text& position = ui::text(root, "PlayerPos", RectSpec::at(Anchor::TopRight, {260, 44}, {-Theme::screen_margin, 212}),
-                            "x = 0.0", Theme::font_body, Theme::text, HAlign::Right);
-  ui::joystick(root, "Stick", RectSpec::at(Anchor::TopLeft, {170, 170}, {Theme::screen_margin, 424}));
+  Text& position = ui::text(root, "PlayerPos", RectSpec::at(Anchor::TopRight, {260, 40}, {-Theme::screen_margin, 204}),
+                            "x = 0.0", Theme::font_caption + 4.0f, Theme::text, HAlign::Right);
+  ui::joystick(root, "Stick", RectSpec::at(Anchor::TopLeft, {170, 170}, {Theme::screen_margin, 410}));
 
-  // The controls sit above the banner (about 58 units at the bottom).
-  Panel& controls = ui::card(root, "Controls", RectSpec::stretch({Theme::space_m, 616, Theme::space_m, 82}));
+  Panel& controls =
+      ui::card(root, "Controls", RectSpec::stretch({Theme::space_m, 600, Theme::space_m, kBannerRoom}));
   controls.border_color = Theme::outline;
   controls.border_width = 2.0f;
   LayoutGroup& list = ui::vstack(controls, "ControlList", RectSpec::fill(), Theme::space_s, Margins{Theme::space_m});
 
   auto& controller = scene.create_object("TestSceneController").add_component<TestSceneController>();
+  // What a button does, through a handle that outlives nothing it should not.
+  const auto on = [c = controller.ref<TestSceneController>()](void (TestSceneController::*action)()) {
+    return [c, action] {
+      if (c) (c.get()->*action)();
+    };
+  };
 
   LayoutGroup& name_row = ui::hstack(list, "NameRow", RectSpec::sized(0, Theme::input_height), Theme::space_s);
   InputField& name = ui::input(name_row, "NameField", RectSpec::sized(400, Theme::input_height), "Your name", 16);
   ui::button(name_row, "GreetButton", RectSpec::sized(208, Theme::input_height), "Greet",
-             [&controller] { controller.greet(); });
-  Text& greeting = ui::text(list, "Greeting", RectSpec::sized(0, 50), "Type a name, then Greet", Theme::font_body,
+             on(&TestSceneController::greet));
+  Text& greeting = ui::text(list, "Greeting", RectSpec::sized(0, 46), "Type a name, then Greet", Theme::font_body,
                             Theme::text_muted);
 
   LayoutGroup& count_row = ui::hstack(list, "CountRow", RectSpec::sized(0, Theme::button_height_small + 24), Theme::space_s);
-  ui::button(count_row, "CountButton", RectSpec::sized(300, 0), "Count", [&controller] { controller.count(); },
+  ui::button(count_row, "CountButton", RectSpec::sized(300, 0), "Count", on(&TestSceneController::count),
              ButtonStyle::secondary());
   Text& counter = ui::text(count_row, "Counter", RectSpec::sized(300, 0), "Clicks: 0", Theme::font_heading);
   counter.bold = true;
@@ -108,9 +115,9 @@ void build_scene(Scene& scene) {
   ui::toggle(state_row, "SoundToggle", RectSpec::sized(300, 0), "Sound", true);
 
   LayoutGroup& action_row = ui::hstack(list, "ActionRow", RectSpec::sized(0, Theme::button_height_small + 24), Theme::space_s);
-  ui::button(action_row, "ShowPopupButton", RectSpec::sized(300, 0), "Popup", [&controller] { controller.show_popup(); },
+  ui::button(action_row, "ShowPopupButton", RectSpec::sized(300, 0), "Popup", on(&TestSceneController::show_popup),
              ButtonStyle::accent());
-  ui::button(action_row, "ShareButton", RectSpec::sized(300, 0), "Share code", [&controller] { controller.share_code(); },
+  ui::button(action_row, "ShareButton", RectSpec::sized(300, 0), "Share code", on(&TestSceneController::share_code),
              ButtonStyle::success());
 
   // The popup covers everything and swallows taps until closed.
@@ -124,7 +131,7 @@ void build_scene(Scene& scene) {
                         "This popup sits over everything.\nClose it to go back.", Theme::font_body, Theme::text_muted);
   body.wrap = true;
   ui::button(card, "ClosePopupButton", RectSpec::bottom(Theme::button_height, Theme::space_l), "Close",
-             [&controller] { controller.close_popup(); }, ButtonStyle::danger());
+             on(&TestSceneController::close_popup), ButtonStyle::danger());
   popup.set_active(false);
 
   controller.name_field = name.ref<InputField>();

@@ -22,7 +22,14 @@ SceneRenderer::SceneRenderer(RenderContext& context)
 
 SceneRenderer::~SceneRenderer() = default;
 
+void SceneRenderer::detach() {
+  atlas_.reset();
+  ui_.reset();
+  context_ = nullptr;
+}
+
 void SceneRenderer::draw(Device& device) {
+  if (!context_) return;
   const CanvasOrientation wanted =
       device.orientation() == Orientation::Landscape ? CanvasOrientation::Landscape : CanvasOrientation::Portrait;
   if (context_->orientation() != wanted) context_->set_orientation(wanted);

@@ -34,6 +34,9 @@ class SceneRenderer : public Subsystem {
 
   // Draws the device's current state now (on_draw calls this).
   void draw(Device& device);
+  // Lets go of the context before it is destroyed (textures included); nothing is drawn afterwards.
+  void detach();
+  bool attached() const { return context_ != nullptr; }
 
   void on_draw(Device& device) override { draw(device); }
 
