@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -34,6 +35,24 @@ bool looks_like_code(const std::string& text) {
   return !text.empty() && text.size() <= 12 && text.find_first_of(" \t\n") == std::string::npos;
 }
 
+// With no display SDL may still "open" windows on a video driver that shows nothing; those only
+// count when asked for by name.
+bool display_available(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display available for a window: ") + SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if ((name == "offscreen" || name == "dummy" || name == "evdev") && (!asked || name != asked)) {
+    error = "no display found: SDL could only use its '" + name + "' video driver, which shows nothing";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 FrontEnd::FrontEnd(Device& device, FrontEndOptions options) : device_(&device), options_(std::move(options)) {}
@@ -56,6 +75,7 @@ std::unique_ptr<FrontEnd> FrontEnd::create(Device& device, const FrontEndOptions
   params.font_bold = options.fonts.bold;
   params.orientation = device.orientation() == Orientation::Landscape ? CanvasOrientation::Landscape
                                                                        : CanvasOrientation::Portrait;
+  if (!options.headless && !display_available(error)) return nullptr;
   fe->context_ = RenderContext::create(params, error);
   if (!fe->context_) return nullptr;
   if (!options.headless) {
@@ -154,8 +174,21 @@ void FrontEnd::run_frame() {
 }
 
 void FrontEnd::pace() {
-  if (options_.headless || vsync_active_) return;
+  if (options_.headless) return;
   const double now = real_seconds();
+  if (vsync_active_) {
+    // Some drivers report vsync and do not wait: if the first frames come far too fast, use the timer.
+    if (++vsync_frames_ == 1) vsync_since_ = now;
+    if (vsync_frames_ == kVsyncProbeFrames) {
+      const double per_frame = (now - vsync_since_) / (kVsyncProbeFrames - 1);
+      if (per_frame < options_.frame_seconds * 0.5) {
+        vsync_active_ = false;
+        device_->log().info("the display does not hold frames back; holding {} frames a second with a timer",
+                            static_cast<int>(1.0 / options_.frame_seconds + 0.5));
+      }
+    }
+    if (vsync_active_) return;
+  }
   if (next_frame_at_ <= 0.0 || now - next_frame_at_ > 0.25) next_frame_at_ = now;  // start, or after a stall
   next_frame_at_ += options_.frame_seconds;
   const double wait = next_frame_at_ - now;

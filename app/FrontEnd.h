@@ -64,7 +64,10 @@ class FrontEnd {
   std::unique_ptr<platform::RenderContext> context_;
   std::unique_ptr<platform::EventPump> pump_;
   platform::SceneRenderer* renderer_ = nullptr;  // owned by the device
+  static constexpr int kVsyncProbeFrames = 30;  // frames timed to check that vsync really waits
   bool vsync_active_ = false;
+  int vsync_frames_ = 0;
+  double vsync_since_ = 0.0;  // real seconds
   int active_pointer_ = -1;  // the pointer (mouse or finger) that is pressed; others are ignored
   double next_frame_at_ = 0.0;  // real seconds, for the frame cap
 };

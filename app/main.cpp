@@ -108,17 +108,7 @@ int run(const Options& o) {
   }
   const std::optional<std::filesystem::path> settings_path = platform::Settings::default_path(profile);
 
-  std::unique_ptr<app::EmbeddedRelay> relay;
-  if (app::EmbeddedRelay::is_loopback(host) && app::EmbeddedRelay::udp_port_free(host, port)) {
-    std::string why;
-    relay = app::EmbeddedRelay::start(host, port, why);
-    if (relay) {
-      spdlog::info("no relay on {}:{}; serving one here", host, port);
-    } else {
-      spdlog::warn("could not start a relay on {}:{} ({}); connecting to whoever has it", host, port, why);
-    }
-  }
-
+  std::unique_ptr<app::EmbeddedRelay> relay;  // outlives the device, whose connection closes first
   platform::VirtualClock virtual_clock;
   platform::RealClock real_clock;
   platform::DeviceConfig config;
@@ -151,10 +141,22 @@ int run(const Options& o) {
     return kExitNoDisplay;
   }
 
+  if (app::EmbeddedRelay::is_loopback(host) && app::EmbeddedRelay::udp_port_free(host, port)) {
+    std::string relay_error;
+    relay = app::EmbeddedRelay::start(host, port, relay_error);
+    if (relay) {
+      spdlog::info("no relay on {}:{}; serving one here", host, port);
+    } else {
+      spdlog::warn("could not start a relay on {}:{} ({}); connecting to whoever has it", host, port, relay_error);
+    }
+  }
+
   drawing = front_end.get();
   app::register_scenes(device.scenes(), o.scene == app::kTestSceneIndex);
   device.load_scene_now(o.scene);
-  if (o.headless && !script && o.frames == 0) spdlog::info("headless with no --frames or --script: running until the app quits");
+  if (o.headless && !script && o.frames == 0) {
+    spdlog::info("headless with no --frames or --script: running until the app quits");
+  }
 
   long long frames = 0;
   for (;;) {

@@ -52,7 +52,6 @@ void TestSceneController::close_popup() { hide(popup); }
 
 void TestSceneController::share_code() {
   if (auto* share = device().subsystem<ShareService>()) {
-    share->set_notice("Code copied to the clipboard");
     share->share_text({"Quillbox party", "Join my Quillbox party with the code QB7K2M", "Share the party code"});
   }
 }
