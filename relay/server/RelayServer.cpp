@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
+#include <thread>
 #include <unordered_map>
 
 namespace qb::relay {
@@ -90,10 +91,15 @@ void RelayServer::service(std::uint32_t timeout_ms) {
   constexpr int kMaxEventsPerService = 8192;
   ENetEvent event;
   core_->tick(now());
-  for (int handled = 0; handled < kMaxEventsPerService; ++handled) {
+  int handled = 0;
+  long long busy_since = 0;
+  for (; handled < kMaxEventsPerService; ++handled) {
     // Only the first call may wait; the rest drain what has arrived.
     if (enet_host_service(host_, &event, handled == 0 ? timeout_ms : 0) <= 0) break;
-    if (handled == 0) core_->tick(now());
+    if (handled == 0) {
+      busy_since = steady_ns();
+      core_->tick(now());
+    }
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         const PeerId id = next_peer_id_++;
@@ -126,6 +132,11 @@ void RelayServer::service(std::uint32_t timeout_ms) {
   }
   // What the handlers queued goes out with the next service call's first pass (or the last call
   // above, which found nothing more to dispatch).
+  if (handled > 0 && options_.batch_us > 0) {
+    const long long until = busy_since + static_cast<long long>(options_.batch_us) * 1000;
+    const long long rest = until - steady_ns();
+    if (rest > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(rest));
+  }
 }
 
 void RelayServer::stop(std::uint32_t linger_ms) {
