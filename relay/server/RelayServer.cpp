@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <unordered_map>
@@ -15,6 +16,12 @@ long long steady_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+// ENet retransmits a reliable packet after its mean round trip plus four variances, with no floor:
+// on loopback or a LAN that is one or two milliseconds, so any scheduling hiccup resends everything
+// in flight, and under load the resends feed on themselves. A floor of 4 x 5 ms keeps spurious
+// resends away (TCP keeps one of 200 ms); over the internet round trips are longer anyway.
+constexpr enet_uint32 kMinRoundTripVarianceMs = 5;
 
 PeerId id_of(const ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data)); }
 
@@ -29,7 +36,9 @@ class RelayServer::Output : public RelayOutput {
     const enet_uint32 flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (!packet) return;
-    if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+    ENetPeer* peer_handle = it->second;
+    peer_handle->roundTripTimeVariance = std::max(peer_handle->roundTripTimeVariance, kMinRoundTripVarianceMs);
+    if (enet_peer_send(peer_handle, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
   }
 
   void disconnect(PeerId peer, DisconnectReason reason) override {
