@@ -11,6 +11,7 @@
 #include "platform/net/NetworkService.h"
 #include "platform/physics2d/CircleCollider2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
+#include "platform/render/model/SpriteRenderer.h"
 #include "shell/SoundManager.h"
 
 namespace qb::games::score_it {
@@ -25,6 +26,19 @@ void Ball::start() {
     c->set_enabled(true);
   }
   collider_follows_picture();
+  if (auto* p = Ballsprite.get()) {
+    auto* main = p->get_component<platform::SpriteRenderer>();
+    const int base = main ? main->sorting_order : 0;
+    std::vector<platform::GameObject*> pending{p};
+    while (!pending.empty()) {
+      platform::GameObject* o = pending.back();
+      pending.pop_back();
+      for (auto* s : o->get_components<platform::SpriteRenderer>()) {
+        layers_.push_back({s->ref<platform::SpriteRenderer>(), s->sorting_order - base});
+      }
+      for (platform::Transform* c : o->transform().children()) pending.push_back(&c->game_object());
+    }
+  }
 }
 
 void Ball::update() {
@@ -40,6 +54,14 @@ void Ball::update() {
   auto* rb = rig.get();
   if (rb && rb->velocity().y < 0.0f) {
     if (auto* c = coll.get()) c->set_enabled(true);
+    draw_behind_the_rim();
+  }
+}
+
+// Falling, the ball is beyond the rim's front: its picture goes to order 0, under the rim and net.
+void Ball::draw_behind_the_rim() {
+  for (const Layer& l : layers_) {
+    if (auto* s = l.sprite.get()) s->sorting_order = kFallingSortingOrder + l.offset;
   }
 }
 
@@ -104,6 +126,10 @@ void Ball::Fire() {
   if (auto* c = coll.get()) c->set_enabled(false);
 }
 
-void Ball::ChangeSprite(const std::string&) {}
+void Ball::ChangeSprite(const std::string& sprite) {
+  auto* p = Ballsprite.get();
+  if (!p) return;
+  if (auto* s = p->get_component<platform::SpriteRenderer>()) s->sprite = sprite;
+}
 
 }  // namespace qb::games::score_it

@@ -10,6 +10,7 @@ namespace qb::platform {
 class CircleCollider2D;
 class GameObject;
 class Rigidbody2D;
+class SpriteRenderer;
 }  // namespace qb::platform
 
 namespace qb::games::score_it {
@@ -55,6 +56,13 @@ class Ball : public platform::Component {
  private:
   void award(int points);
   void collider_follows_picture();
+  void draw_behind_the_rim();
+  // The pictures under Ballsprite and their sorting orders relative to Ballsprite's own.
+  struct Layer {
+    Ref<platform::SpriteRenderer> sprite;
+    int offset = 0;
+  };
+  std::vector<Layer> layers_;
   float radius_at_full_scale_ = 0.0f;  // the collider's radius while the picture is at scale 1
   float picture_scale_ = 1.0f;         // the picture's x scale the radius was last set for
 };

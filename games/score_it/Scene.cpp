@@ -1,5 +1,6 @@
 #include "games/score_it/Scene.h"
 
+#include <cmath>
 #include <string>
 
 #include "games/score_it/Ball.h"
@@ -21,6 +22,7 @@
 #include "platform/physics2d/BoxCollider2D.h"
 #include "platform/physics2d/CircleCollider2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
+#include "platform/render/model/SpriteRenderer.h"
 #include "platform/ui/UiBuilder.h"
 #include "shell/ShareAndRate.h"
 #include "shell/SoundManager.h"
@@ -67,10 +69,44 @@ constexpr float kFailY = -1.0f;           // a missed ball ends when it drops th
 constexpr float kFailWidth = 30.0f;
 constexpr float kFailHeight = 0.5f;
 
+// Drawing order of the court's pictures (higher on top). A falling ball draws at 0 (Ball).
+constexpr int kFloorOrder = -20;
+constexpr int kBackboardOrder = -4;
+constexpr int kBackRimOrder = -1;
+constexpr int kNetOrder = 2;
+constexpr int kFrontRimOrder = 3;
+constexpr int kRisingBallOrder = 5;  // the ball in front of everything until it falls
+
+constexpr Color kBallColor = Color::rgba8(242, 124, 44);
+constexpr Color kSeamColor = Color::rgba8(70, 30, 12);
+constexpr Color kRimColor = Color::rgba8(255, 92, 54);
+constexpr Color kBackRimColor = Color::rgba8(176, 52, 30);
+constexpr Color kNetColor = Color::rgba8(245, 247, 255, 150);
+constexpr Color kBoardColor = Color::rgba8(236, 240, 252, 235);
+constexpr Color kBoardMarkColor = Color::rgba8(255, 92, 54);
+constexpr Color kFloorColor = Color::rgba8(176, 108, 60);
+constexpr Color kFloorEdgeColor = Color::rgba8(206, 138, 84);
+constexpr Color kCourtLineColor = Color::rgba8(245, 247, 255, 110);
+constexpr Color kHintColor = Color::rgba8(255, 236, 214);
+
 // The HUD.
 constexpr float kNameCardWidth = 230.0f;
 constexpr float kTimerCardWidth = 170.0f;
 constexpr float kHudHeight = 150.0f;
+
+// A picture on a new object under `parent` (or at the root) at `at`, turned `degrees` about z.
+SpriteRenderer& picture(Scene& scene, const char* name, GameObject* parent, const char* sprite, Vec2 size,
+                        Color color, int order, Vec2 at = {0.0f, 0.0f}, float degrees = 0.0f) {
+  GameObject& o = scene.create_object(name, parent);
+  o.transform().set_local_position({at.x, at.y, 0.0f});
+  if (degrees != 0.0f) o.transform().set_local_rotation(quat_from_z_deg(degrees));
+  auto& s = o.add_component<SpriteRenderer>();
+  s.sprite = sprite;
+  s.size = size;
+  s.color = color;
+  s.sorting_order = order;
+  return s;
+}
 
 void add_ball_template(Device& device) {
   device.templates().add(kBallTemplate, [](GameObject& root) {
@@ -83,13 +119,20 @@ void add_ball_template(Device& device) {
     auto& collider = root.add_component<CircleCollider2D>();
     collider.radius = kBallRadius;
     collider.material.bounciness = kBallBounciness;
-    GameObject& picture = root.scene().create_object("Ballsprite", &root);
+    Scene& scene = root.scene();
+    const float d = 2.0f * kBallRadius;
+    GameObject& look = picture(scene, "Ballsprite", &root, "circle", {d, d}, kBallColor, kRisingBallOrder)
+                           .game_object();
+    picture(scene, "SeamVertical", &look, "square", {0.07f, d}, kSeamColor, kRisingBallOrder + 1);
+    picture(scene, "SeamHorizontal", &look, "square", {d, 0.07f}, kSeamColor, kRisingBallOrder + 1);
+    picture(scene, "Shine", &look, "circle", {0.34f, 0.34f}, Color{1, 1, 1, 0.3f}, kRisingBallOrder + 1,
+            {-0.24f, 0.27f});
     auto& animator = root.add_component<BallAnimator>();
-    animator.picture = picture.ref();
+    animator.picture = look.ref();
     auto& ball = root.add_component<Ball>();
     ball.scaleTo = {kBallShrunkScale, kBallShrunkScale, 1.0f};
     ball.speed = kBallShrinkRate;
-    ball.Ballsprite = picture.ref();
+    ball.Ballsprite = look.ref();
     ball.bounceSound = {"click", "pop"};
     ball.perfectSound = "ring";
   });
@@ -101,7 +144,39 @@ GameObject& marker(Scene& scene, const char* name, Vec2 at, GameObject* parent =
   return o;
 }
 
+void build_floor(Scene& scene) {
+  picture(scene, "Floor", nullptr, "square", {9.4f, 6.0f}, kFloorColor, kFloorOrder, {0.0f, -5.4f});
+  picture(scene, "FloorEdge", nullptr, "square", {9.4f, 0.12f}, kFloorEdgeColor, kFloorOrder + 1, {0.0f, -2.42f});
+  picture(scene, "CourtLine", nullptr, "square", {9.4f, 0.06f}, kCourtLineColor, kFloorOrder + 1, {0.0f, -3.3f});
+  for (float x : {-1.7f, 1.7f}) {
+    picture(scene, "KeyLine", nullptr, "square", {0.06f, 4.8f}, kCourtLineColor, kFloorOrder + 1, {x, -5.7f});
+  }
+}
+
+// The basket's pictures: a backboard behind, the rim's far edge, the net and the near edge. A
+// falling ball draws between the far edge and the net, so it drops through the hoop.
+void build_basket_look(Scene& scene, GameObject& basket) {
+  picture(scene, "Backboard", &basket, "rounded", {3.8f, 2.3f}, kBoardColor, kBackboardOrder, {0.0f, 1.05f});
+  picture(scene, "BoardMark", &basket, "rounded", {1.5f, 1.0f}, kBoardMarkColor, kBackboardOrder + 1, {0.0f, 0.62f});
+  picture(scene, "BoardMarkInner", &basket, "rounded", {1.26f, 0.78f}, kBoardColor, kBackboardOrder + 2,
+          {0.0f, 0.65f});
+  picture(scene, "RimBack", &basket, "rounded", {2.5f, 0.12f}, kBackRimColor, kBackRimOrder, {0.0f, 0.1f});
+  // The net: strings from the rim narrowing downwards, and two rings across them.
+  constexpr float kNetDepth = 1.05f;
+  for (float x : {-1.15f, -0.58f, 0.0f, 0.58f, 1.15f}) {
+    const float bottom = x * 0.62f;
+    const float length = std::hypot(x - bottom, kNetDepth);
+    const float tilt = std::atan2(x - bottom, kNetDepth) * kRad2Deg;
+    picture(scene, "NetString", &basket, "square", {0.05f, length}, kNetColor, kNetOrder,
+            {(x + bottom) * 0.5f, -kNetDepth * 0.5f}, tilt);
+  }
+  picture(scene, "NetRing", &basket, "square", {2.0f, 0.05f}, kNetColor, kNetOrder, {0.0f, -0.38f});
+  picture(scene, "NetRing", &basket, "square", {1.6f, 0.05f}, kNetColor, kNetOrder, {0.0f, -0.8f});
+  picture(scene, "RimFront", &basket, "rounded", {2.6f, 0.17f}, kRimColor, kFrontRimOrder, {0.0f, 0.0f});
+}
+
 void build_court(Scene& scene, TheBall& shooter) {
+  build_floor(scene);
   // The basket travels between its destinations; it starts at the centre.
   GameObject& basket = marker(scene, "Basket", {0.0f, kBasketY});
   auto& mover = basket.add_component<Basket>();
@@ -115,9 +190,11 @@ void build_court(Scene& scene, TheBall& shooter) {
   waypoints.localWaypoints = {{-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
   waypoints.speed = 1.0f;
 
+  build_basket_look(scene, basket);
   for (const auto& [name, x] : {std::pair{"RimLeft", -kRimHalfWidth}, std::pair{"RimRight", kRimHalfWidth}}) {
-    GameObject& rim = scene.create_object(name, &basket);
-    rim.transform().set_local_position({x, 0.0f, 0.0f});
+    GameObject& rim = picture(scene, name, &basket, "circle", {2.0f * kRimRadius + 0.04f, 2.0f * kRimRadius + 0.04f},
+                              kRimColor, kFrontRimOrder, {x, 0.0f})
+                          .game_object();
     rim.add_component<CircleCollider2D>().radius = kRimRadius;
   }
   GameObject& success = scene.create_object("Success", &basket);
@@ -167,7 +244,7 @@ void build_hud(GameObject& screen, MainMenuScoreit& menu, ScoreitGameManager& ga
             menu.Player_2_NameText, menu.Player_2_TimeText);
 
   ui::text(screen, "ShootHint", Placement::at(Anchor::Bottom, {440, 40}, {0, -150}),
-           "Tap the ball, then flick it up!", Theme::font_caption, Theme::text_muted);
+           "Tap the ball, then flick it up!", Theme::font_caption, kHintColor);
   ui::button(screen, "MatchMenuButton",
              Placement::at(Anchor::BottomLeft, {200, Theme::button_height_small}, {Theme::screen_margin, -40}),
              "Menu", [g = game.ref<ScoreitGameManager>()] {

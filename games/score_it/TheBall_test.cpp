@@ -4,6 +4,7 @@
 #include "games/score_it/ScoreitFixture.h"
 #include "platform/physics2d/CircleCollider2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
+#include "platform/render/model/SpriteRenderer.h"
 
 namespace qb::games::score_it {
 namespace {
@@ -123,9 +124,14 @@ TEST_F(Shooting, TheShotBallRisesWithoutCollidingShrinksAndCollidesAgainOnceItFa
   EXPECT_LT(scale, 0.7f);
   EXPECT_GT(scale, 0.4f);
   EXPECT_NEAR(collider->radius, 0.65f * scale, 1e-4f) << "the ball is as big as its picture";
+  auto* look = ball.Ballsprite->get_component<platform::SpriteRenderer>();
+  auto* seam = ball.Ballsprite->transform().find("SeamVertical")->game_object().get_component<platform::SpriteRenderer>();
+  EXPECT_EQ(look->sorting_order, 5) << "over the rim while it rises";
   ASSERT_TRUE(h.run_until([&] { return ref->get_component<platform::Rigidbody2D>()->velocity().y < 0.0f; }, 1.0));
   h.step();
   EXPECT_TRUE(collider->enabled());
+  EXPECT_EQ(look->sorting_order, 0) << "behind the rim's front once it falls";
+  EXPECT_EQ(seam->sorting_order, 1) << "its seams stay on top of it";
   EXPECT_GT(ref->transform().position().y, 3.5f) << "it rose about 8.6 units";
 }
 
