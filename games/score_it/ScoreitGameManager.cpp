@@ -66,8 +66,12 @@ void ScoreitGameManager::StartGame() {
   }
   State = GameState::Playing;
   auto* m = instance<MainMenuScoreit>();
-  // A new match starts with a full clock on the display (the timer writes it from the first second).
-  if (m) set_text(m->GameTime, std::to_string(kMatchSeconds));
+  if (m) {
+    // The party countdown's last number would otherwise stay over the match.
+    hide(m->CountDownpanel);
+    // A new match starts with a full clock on the display (the timer writes it from the first second).
+    set_text(m->GameTime, std::to_string(kMatchSeconds));
+  }
   if (IsMP) {
     Player_1_Score = 0;
     Player_2_Score = 0;
@@ -168,7 +172,8 @@ void ScoreitGameManager::GameOver() {
     }
   }
   if (auto* shooter = instance<TheBall>()) shooter->StopSpawning();
-  for (Ball* b : scene().find_components<Ball>(true)) device().destroy(b->game_object());
+  // At once, so the results are never drawn with a ball still on the court.
+  for (Ball* b : scene().find_components<Ball>(true)) device().destroy_immediate(b->game_object());
 }
 
 void ScoreitGameManager::Restartgame() {

@@ -108,8 +108,7 @@ TEST_F(Matches, GameOverRemovesTheBallInFlightAndNoShotFollowsUntilTheNextStart)
   platform::Ref<platform::GameObject> in_flight = shooter(0).Ball;
   shoot(0, 90);  // the next ball is due after the results
   ASSERT_TRUE(h.run_until([&] { return results_shown(0); }, 1.0));
-  h.step();
-  EXPECT_FALSE(in_flight);
+  EXPECT_FALSE(in_flight) << "gone before the results are drawn";
   EXPECT_EQ(ball_count(0), 0);
   h.run_for(1.0);
   EXPECT_EQ(ball_count(0), 0) << "the pending ball is not spawned";
@@ -145,6 +144,7 @@ TEST_F(Matches, OnlineCountdownThenThirtySecondsOnBothDevicesWithEveryTickAndGam
   online_match();
   for (int i : {0, 1}) {
     EXPECT_TRUE(game(i).IsMP);
+    EXPECT_FALSE(active(dev(i), "CountDownpanel")) << "the party countdown is over";
     EXPECT_TRUE(active(dev(i), "Player_2NameOBJ"));
     EXPECT_EQ(text(dev(i), "Player_1_NameText"), "Ann");
     EXPECT_EQ(text(dev(i), "Player_2_NameText"), "Bob");
