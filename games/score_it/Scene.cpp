@@ -215,6 +215,20 @@ void build_court(Scene& scene, TheBall& shooter) {
                         marker(scene, "SpawnPoint2", {kSpawnSpread, kSpawnY}).ref()};
 }
 
+// A little hoop and ball between the menu's title and its buttons.
+void build_menu_picture(GameObject& screen) {
+  GameObject& art = ui::element(screen, "MenuPicture", Placement::centered(400, 220, 0, -85));
+  ui::panel(art, "Board", Placement::centered(200, 124, 80, -38), kBoardColor, Theme::radius);
+  Panel& mark = ui::panel(art, "Mark", Placement::centered(80, 54, 80, -28), kBoardColor, Theme::radius_small);
+  mark.border_color = kBoardMarkColor;
+  mark.border_width = 6.0f;
+  ui::panel(art, "Rim", Placement::centered(136, 13, 80, 8), kRimColor, Theme::radius_pill);
+  ui::image(art, "Ball", Placement::centered(104, 104, -90, 48), "circle", kBallColor);
+  ui::panel(art, "SeamVertical", Placement::centered(6, 104, -90, 48), kSeamColor, 0);
+  ui::panel(art, "SeamHorizontal", Placement::centered(104, 6, -90, 48), kSeamColor, 0);
+  ui::image(art, "Flick", Placement::centered(48, 48, -90, -42), "arrow_up", Theme::accent);
+}
+
 void build_hud(GameObject& screen, MainMenuScoreit& menu, ScoreitGameManager& game) {
   auto& bar = ui::hstack(screen, "HudBar", Placement::top(kHudHeight, Theme::screen_margin), Theme::space_s);
   auto name_card = [&](const char* obj, const char* name_text, const char* score_text, Color color,
@@ -301,6 +315,7 @@ void build_scene(Scene& scene) {
     if (g) g->Restartgame();
   };
   const party::OnlineMenus menus = party::build_online_menus(scene, menu, party, game, options);
+  build_menu_picture(*menus.main_menu_screen);
   build_hud(*menus.game_play_screen, menu, game);
 
   // The result card's second button is this game's MainMenu: back to this game's menu screen.
