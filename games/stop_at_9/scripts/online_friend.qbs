@@ -17,4 +17,5 @@ expect-active ResultsPanel 60
 expect-active YoulosePanel
 expect-text ResultsText "Bob Time Is : "
 screenshot stop_at_9_online_friend.png
+save-text ResultsText friend_results.txt
 quit

@@ -20,4 +20,5 @@ expect-active ResultsPanel 60
 expect-active YouWinPanel
 expect-text ResultsText "^Ann Time Is : .*\nBob Time Is : "
 screenshot stop_at_9_online_master.png
+save-text ResultsText master_results.txt
 quit
