@@ -106,6 +106,20 @@ TEST_F(Net, PartyByCodeWithMembersInActorOrderAndMasterClient) {
   EXPECT_FALSE(net(1).is_master_client());
 }
 
+TEST_F(Net, PeersSeeNicknamesWithinTheRelaysLimits) {
+  connect(0, "  Ann\x01\x7f the magnificent, first of her name");
+  connect(1, "Bob");
+  ASSERT_TRUE(net(0).create_room("NAMES1"));
+  ASSERT_TRUE(h.run_until([&] { return probe(0).saw("joined"); }));
+  ASSERT_TRUE(net(1).join_room("NAMES1"));
+  ASSERT_TRUE(h.run_until([&] { return probe(1).saw("joined"); }));
+  const std::string seen = net(1).player_list()[0].nick_name;
+  EXPECT_EQ(seen.find('\x01'), std::string::npos);
+  EXPECT_EQ(seen.find('\x7f'), std::string::npos);
+  EXPECT_LE(seen.size(), 24u);
+  EXPECT_EQ(seen.rfind("Ann", 0), 0u) << "the relay trims the spaces around what peers see";
+}
+
 TEST_F(Net, RpcsRunOnTheSenderAtOnceAndArriveInOrderStampedWithTheSender) {
   party();
   view(0).rpc("Ping", RpcTarget::All, 1, "a");
