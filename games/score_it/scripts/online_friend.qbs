@@ -17,6 +17,7 @@ expect-hidden CountDownTimerObject 6
 expect-active ResultsPanel 45
 expect-text ResultsText "^Ann  [0-9]+\nBob  [0-9]+$" 0
 screenshot score_it_online_friend_result.png
+save-text ResultsText friend_results.txt
 expect-active ReplayRequestRecieved 60
 click AcceptButton
 expect-active CountDownTimerObject 10

@@ -22,6 +22,7 @@ screenshot score_it_online_master.png
 expect-active ResultsPanel 40
 expect-text ResultsText "^Ann  [0-9]+\nBob  [0-9]+$" 0
 screenshot score_it_online_master_result.png
+save-text ResultsText master_results.txt
 click ReplayButton
 expect-active WaotingForReplayResponse 0
 expect-active CountDownTimerObject 60
