@@ -73,20 +73,20 @@ void build_scene(Scene& scene) {
   // --- the UI ----------------------------------------------------------------------------------
   Canvas& root = ui::canvas(scene, "TestCanvas");
 
-  Panel& header = ui::card(root, "Header", RectSpec::top(170, Theme::space_m));
-  ui::title(header, "Title", RectSpec::top(90, Theme::space_s), "Quillbox");
-  ui::text(header, "Subtitle", RectSpec::bottom(44, Theme::space_s), "Test scene: every kind of drawing",
+  Panel& header = ui::card(root, "Header", Placement::top(170, Theme::space_m));
+  ui::title(header, "Title", Placement::top(90, Theme::space_s), "Quillbox");
+  ui::text(header, "Subtitle", Placement::bottom(44, Theme::space_s), "Test scene: every kind of drawing",
            Theme::font_caption + 4.0f, Theme::text_muted);
 
-  Text& position = ui::text(root, "PlayerPos", RectSpec::at(Anchor::TopRight, {260, 40}, {-Theme::screen_margin, 204}),
+  Text& position = ui::text(root, "PlayerPos", Placement::at(Anchor::TopRight, {260, 40}, {-Theme::screen_margin, 204}),
                             "x = 0.0", Theme::font_caption + 4.0f, Theme::text, HAlign::Right);
-  ui::joystick(root, "Stick", RectSpec::at(Anchor::TopLeft, {170, 170}, {Theme::screen_margin, 410}));
+  ui::joystick(root, "Stick", Placement::at(Anchor::TopLeft, {170, 170}, {Theme::screen_margin, 410}));
 
   Panel& controls =
-      ui::card(root, "Controls", RectSpec::stretch({Theme::space_m, 600, Theme::space_m, kBannerRoom}));
+      ui::card(root, "Controls", Placement::stretch({Theme::space_m, 600, Theme::space_m, kBannerRoom}));
   controls.border_color = Theme::outline;
   controls.border_width = 2.0f;
-  LayoutGroup& list = ui::vstack(controls, "ControlList", RectSpec::fill(), Theme::space_s, Margins{Theme::space_m});
+  LayoutGroup& list = ui::vstack(controls, "ControlList", Placement::fill(), Theme::space_s, Margins{Theme::space_m});
 
   auto& controller = scene.create_object("TestSceneController").add_component<TestSceneController>();
   // What a button does, through a handle that outlives nothing it should not.
@@ -96,44 +96,44 @@ void build_scene(Scene& scene) {
     };
   };
 
-  LayoutGroup& name_row = ui::hstack(list, "NameRow", RectSpec::sized(0, Theme::input_height), Theme::space_s);
-  InputField& name = ui::input(name_row, "NameField", RectSpec::sized(400, Theme::input_height), "Your name", 16);
-  ui::button(name_row, "GreetButton", RectSpec::sized(208, Theme::input_height), "Greet",
+  LayoutGroup& name_row = ui::hstack(list, "NameRow", Placement::sized(0, Theme::input_height), Theme::space_s);
+  InputField& name = ui::input(name_row, "NameField", Placement::sized(400, Theme::input_height), "Your name", 16);
+  ui::button(name_row, "GreetButton", Placement::sized(208, Theme::input_height), "Greet",
              on(&TestSceneController::greet));
-  Text& greeting = ui::text(list, "Greeting", RectSpec::sized(0, 46), "Type a name, then Greet", Theme::font_body,
+  Text& greeting = ui::text(list, "Greeting", Placement::sized(0, 46), "Type a name, then Greet", Theme::font_body,
                             Theme::text_muted);
 
-  LayoutGroup& count_row = ui::hstack(list, "CountRow", RectSpec::sized(0, Theme::button_height_small + 24), Theme::space_s);
-  ui::button(count_row, "CountButton", RectSpec::sized(300, 0), "Count", on(&TestSceneController::count),
+  LayoutGroup& count_row = ui::hstack(list, "CountRow", Placement::sized(0, Theme::button_height_small + 24), Theme::space_s);
+  ui::button(count_row, "CountButton", Placement::sized(300, 0), "Count", on(&TestSceneController::count),
              ButtonStyle::secondary());
-  Text& counter = ui::text(count_row, "Counter", RectSpec::sized(300, 0), "Clicks: 0", Theme::font_heading);
+  Text& counter = ui::text(count_row, "Counter", Placement::sized(300, 0), "Clicks: 0", Theme::font_heading);
   counter.bold = true;
 
-  LayoutGroup& state_row = ui::hstack(list, "StateRow", RectSpec::sized(0, Theme::button_height_small + 24), Theme::space_s);
-  Button& locked = ui::button(state_row, "LockedButton", RectSpec::sized(300, 0), "Locked");
+  LayoutGroup& state_row = ui::hstack(list, "StateRow", Placement::sized(0, Theme::button_height_small + 24), Theme::space_s);
+  Button& locked = ui::button(state_row, "LockedButton", Placement::sized(300, 0), "Locked");
   locked.interactable = false;
-  ui::toggle(state_row, "SoundToggle", RectSpec::sized(300, 0), "Sound", true,
+  ui::toggle(state_row, "SoundToggle", Placement::sized(300, 0), "Sound", true,
              [c = controller.ref<TestSceneController>()](bool sound) {
                if (c) c->set_sound(sound);
              });
 
-  LayoutGroup& action_row = ui::hstack(list, "ActionRow", RectSpec::sized(0, Theme::button_height_small + 24), Theme::space_s);
-  ui::button(action_row, "ShowPopupButton", RectSpec::sized(300, 0), "Popup", on(&TestSceneController::show_popup),
+  LayoutGroup& action_row = ui::hstack(list, "ActionRow", Placement::sized(0, Theme::button_height_small + 24), Theme::space_s);
+  ui::button(action_row, "ShowPopupButton", Placement::sized(300, 0), "Popup", on(&TestSceneController::show_popup),
              ButtonStyle::accent());
-  ui::button(action_row, "ShareButton", RectSpec::sized(300, 0), "Share code", on(&TestSceneController::share_code),
+  ui::button(action_row, "ShareButton", Placement::sized(300, 0), "Share code", on(&TestSceneController::share_code),
              ButtonStyle::success());
 
   // The popup covers everything and swallows taps until closed.
-  GameObject& popup = ui::element(root, "Popup", RectSpec::fill());
+  GameObject& popup = ui::element(root, "Popup", Placement::fill());
   ui::scrim(popup, "PopupScrim");
-  Panel& card = ui::card(popup, "PopupCard", RectSpec::centered(580, 440));
+  Panel& card = ui::card(popup, "PopupCard", Placement::centered(580, 440));
   card.border_color = Theme::outline;
   card.border_width = Theme::border_width;
-  ui::title(card, "PopupTitle", RectSpec::top(100, Theme::space_l), "Hello!");
-  Text& body = ui::text(card, "PopupText", RectSpec::stretch({Theme::space_l, 150, Theme::space_l, 170}),
+  ui::title(card, "PopupTitle", Placement::top(100, Theme::space_l), "Hello!");
+  Text& body = ui::text(card, "PopupText", Placement::stretch({Theme::space_l, 150, Theme::space_l, 170}),
                         "This popup sits over everything.\nClose it to go back.", Theme::font_body, Theme::text_muted);
   body.wrap = true;
-  ui::button(card, "ClosePopupButton", RectSpec::bottom(Theme::button_height, Theme::space_l), "Close",
+  ui::button(card, "ClosePopupButton", Placement::bottom(Theme::button_height, Theme::space_l), "Close",
              on(&TestSceneController::close_popup), ButtonStyle::danger());
   popup.set_active(false);
 

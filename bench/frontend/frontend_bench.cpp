@@ -101,20 +101,20 @@ void ui_heavy(Scene& s, bool turning) {
     orbit.turn = turning;
   }
   Canvas& root = ui::canvas(s, "Canvas");
-  Panel& header = ui::card(root, "Header", RectSpec::top(170, Theme::space_m));
-  ui::title(header, "Title", RectSpec::top(90, Theme::space_s), "Quillbox");
-  ui::text(header, "Subtitle", RectSpec::bottom(44, Theme::space_s), "Party games for two", Theme::font_caption);
-  Panel& card = ui::card(root, "Card", RectSpec::stretch({Theme::space_m, 220, Theme::space_m, 130}));
+  Panel& header = ui::card(root, "Header", Placement::top(170, Theme::space_m));
+  ui::title(header, "Title", Placement::top(90, Theme::space_s), "Quillbox");
+  ui::text(header, "Subtitle", Placement::bottom(44, Theme::space_s), "Party games for two", Theme::font_caption);
+  Panel& card = ui::card(root, "Card", Placement::stretch({Theme::space_m, 220, Theme::space_m, 130}));
   card.border_color = Theme::outline;
   card.border_width = 2;
-  auto& grid = ui::grid(card, "Grid", RectSpec::fill(), 2, {0, 88}, Theme::space_s, Margins{Theme::space_m});
+  auto& grid = ui::grid(card, "Grid", Placement::fill(), 2, {0, 88}, Theme::space_s, Margins{Theme::space_m});
   for (int i = 0; i < 16; ++i) {
     const ButtonStyle style = i % 3 == 0 ? ButtonStyle::accent() : i % 3 == 1 ? ButtonStyle::primary() : ButtonStyle::secondary();
-    ui::button(grid, "Button" + std::to_string(i), RectSpec::sized(0, 88), "Game " + std::to_string(i + 1), {}, style);
+    ui::button(grid, "Button" + std::to_string(i), Placement::sized(0, 88), "Game " + std::to_string(i + 1), {}, style);
   }
-  ui::input(card, "Field", RectSpec::bottom(Theme::input_height, Theme::space_m), "Your name");
+  ui::input(card, "Field", Placement::bottom(Theme::input_height, Theme::space_m), "Your name");
   for (int i = 0; i < 6; ++i) {
-    ui::text(root, "Score" + std::to_string(i), RectSpec::at(Anchor::TopLeft, {200, 40}, {40.0f + 220.0f * static_cast<float>(i % 3), 180.0f + 40.0f * static_cast<float>(i / 3)}),
+    ui::text(root, "Score" + std::to_string(i), Placement::at(Anchor::TopLeft, {200, 40}, {40.0f + 220.0f * static_cast<float>(i % 3), 180.0f + 40.0f * static_cast<float>(i / 3)}),
              "Score " + std::to_string(i * 7), Theme::font_caption);
   }
 }
@@ -135,7 +135,7 @@ void cubes(Scene& s) {
     o.add_component<Turn>().speed = 20.0f + static_cast<float>(i % 7) * 10.0f;
   }
   Canvas& root = ui::canvas(s, "Hud");
-  ui::text(root, "Score", RectSpec::top(60, Theme::space_m), "Score 120", Theme::font_heading);
+  ui::text(root, "Score", Placement::top(60, Theme::space_m), "Score 120", Theme::font_heading);
 }
 
 void run(benchmark::State& state, const std::function<void(Scene&)>& build) {

@@ -78,7 +78,7 @@ TEST(SceneRenderer, PanelsFillTheirRectWithBorderAndShadow) {
   DrawRig rig;
   rig.build([](Scene& s) {
     Canvas& root = ui::canvas(s, "Canvas");
-    Panel& p = ui::panel(root, "Card", RectSpec::at(Anchor::TopLeft, {300, 200}, {100, 100}), Theme::surface, 20);
+    Panel& p = ui::panel(root, "Card", Placement::at(Anchor::TopLeft, {300, 200}, {100, 100}), Theme::surface, 20);
     p.border_color = Theme::accent;
     p.border_width = 6;
     p.shadow = Shadow{{0, 20}, 0, Color{0, 0, 0, 1}};
@@ -95,7 +95,7 @@ TEST(SceneRenderer, TextsAppearWhereTheirRectAndAlignmentPutThem) {
   Text* text = nullptr;
   rig.build([&](Scene& s) {
     Canvas& root = ui::canvas(s, "Canvas");
-    text = &ui::text(root, "Label", RectSpec::at(Anchor::TopLeft, {600, 100}, {60, 400}), "Hello there",
+    text = &ui::text(root, "Label", Placement::at(Anchor::TopLeft, {600, 100}, {60, 400}), "Hello there",
                      48, Color{1, 1, 1, 1}, HAlign::Left);
   });
   auto bright_pixels = [&](float x0, float x1) {
@@ -120,8 +120,8 @@ TEST(SceneRenderer, ButtonsLookPressedWhileHeldAndGreyWhenDisabled) {
   DrawRig rig;
   rig.build([](Scene& s) {
     Canvas& root = ui::canvas(s, "Canvas");
-    ui::button(root, "Go", RectSpec::at(Anchor::TopLeft, {300, 100}, {100, 100}), "");
-    Button& off = ui::button(root, "Off", RectSpec::at(Anchor::TopLeft, {300, 100}, {100, 300}), "");
+    ui::button(root, "Go", Placement::at(Anchor::TopLeft, {300, 100}, {100, 100}), "");
+    Button& off = ui::button(root, "Off", Placement::at(Anchor::TopLeft, {300, 100}, {100, 300}), "");
     off.interactable = false;
   });
   const Vec2 go{250, 150};
@@ -259,7 +259,7 @@ TEST(SceneRenderer, TheFocusedFieldShowsABlinkingCaret) {
   InputField* field = nullptr;
   rig.build([&](Scene& s) {
     Canvas& root = ui::canvas(s, "Canvas");
-    field = &ui::input(root, "Name", RectSpec::at(Anchor::TopLeft, {400, 96}, {100, 100}), "");
+    field = &ui::input(root, "Name", Placement::at(Anchor::TopLeft, {400, 96}, {100, 100}), "");
   });
   const Vec2 caret{100 + Theme::space_m + 1, 148};  // the start of the empty field's text box
   const Rgba8 plain = rig.at(caret);
