@@ -9,6 +9,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 rm -rf "$work"
 mkdir -p "$work/host" "$work/guest"
 cd "$work"
+export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_VIDEODRIVER=dummy
 port=$((40000 + $$ % 20000))
 common=(--headless --relay "127.0.0.1:$port" --log-level warn)
 XDG_CONFIG_HOME="$work/host/config" "$quillbox" "${common[@]}" --script "$here/party_host.qbs" >host.log 2>&1 &
