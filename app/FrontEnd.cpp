@@ -1,6 +1,14 @@
 #include "app/FrontEnd.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/base_sink.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +42,69 @@ double real_seconds() {
 bool looks_like_code(const std::string& text) {
   return !text.empty() && text.size() <= 12 && text.find_first_of(" \t\n") == std::string::npos;
 }
+
+// Sends the sound back end's lines to a device's log; lines that come while `held` wait for release().
+class DeviceLogSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit DeviceLogSink(Log& log) : log_(&log) {}
+  void release() {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+    for (const auto& [level, text] : waiting_) forward(level, text);
+    waiting_.clear();
+  }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    std::string text(msg.payload.data(), msg.payload.size());
+    if (held_) {
+      waiting_.emplace_back(msg.level, std::move(text));
+    } else {
+      forward(msg.level, text);
+    }
+  }
+  void flush_() override {}
+
+ private:
+  void forward(spdlog::level::level_enum level, const std::string& text) {
+    if (level >= spdlog::level::err) {
+      log_->error("{}", text);
+    } else if (level == spdlog::level::warn) {
+      log_->warn("{}", text);
+    } else {
+      log_->info("{}", text);
+    }
+  }
+  Log* log_;
+  bool held_ = true;
+  std::vector<std::pair<spdlog::level::level_enum, std::string>> waiting_;
+};
+
+// Sends stderr to /dev/null for as long as it lives (no other thread may be writing meanwhile).
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      ::dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 // With no display SDL may still "open" windows on a video driver that shows nothing; those only
 // count when asked for by name.
@@ -115,8 +186,19 @@ std::function<std::unique_ptr<SoundOutput>(Device&)> FrontEnd::sound_output(bool
   if (headless) {
     return [](Device& device) -> std::unique_ptr<SoundOutput> { return std::make_unique<RecordingSoundOutput>(device); };
   }
-  return [](Device&) -> std::unique_ptr<SoundOutput> {
-    return std::make_unique<BackendSoundOutput>(std::make_unique<SdlAudioBackend>());
+  return [](Device& device) -> std::unique_ptr<SoundOutput> {
+    // The sound libraries print their own complaints while they look for a device (ALSA with no
+    // sound card); the back end's one clear warning is what the user gets, in the device's log.
+    auto sink = std::make_shared<DeviceLogSink>(device.log());
+    SdlAudioParams params;
+    params.logger = std::make_shared<spdlog::logger>("audio", sink);
+    std::unique_ptr<SdlAudioBackend> backend;
+    {
+      const QuietStderr quiet;
+      backend = std::make_unique<SdlAudioBackend>(params);
+    }
+    sink->release();
+    return std::make_unique<BackendSoundOutput>(std::move(backend));
   };
 }
 

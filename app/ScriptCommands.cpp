@@ -95,6 +95,21 @@ GameObject* find_object(Context& c, std::string_view name) {
   return o;
 }
 
+// Every live object of that name, in scene order (lists repeat names: rows, cells).
+std::vector<GameObject*> find_all(Context& c, std::string_view name) {
+  std::vector<GameObject*> out;
+  platform::Scene* scene = c.device->scene();
+  if (!scene) return out;
+  const std::function<void(GameObject&)> visit = [&](GameObject& o) {
+    if (o.destroyed()) return;
+    if (o.name() == name) out.push_back(&o);
+    for (platform::Transform* child : o.transform().children()) visit(child->game_object());
+  };
+  for (GameObject* root : scene->roots()) visit(*root);
+  if (!out.empty()) c.seen->emplace(name);
+  return out;
+}
+
 // "not found" or "hidden" when the object is not there to use; empty when it is.
 std::string absent(const GameObject* o) {
   if (!o) return "not found";
@@ -389,23 +404,38 @@ class ExpectTextStep final : public ExpectStep {
       : ExpectStep(std::move(name), timeout), pattern_(std::move(pattern)), re_(std::move(re)) {}
 
  protected:
+  // Any shown object of that name with a matching text will do.
   bool holds(Context& c, std::string& seen) override {
-    const GameObject* o = find_object(c, name_);
-    std::string shown;
-    if (!o) {
+    const std::vector<GameObject*> all = find_all(c, name_);
+    if (all.empty()) {
       seen = "not found";
       return false;
     }
-    if (!read_text(*o, shown)) {
+    std::vector<std::string> texts;
+    std::string hidden_text;
+    bool any_text = false;
+    for (const GameObject* o : all) {
+      std::string shown;
+      if (!read_text(*o, shown)) continue;
+      any_text = true;
+      if (!o->active_in_hierarchy()) {
+        hidden_text = shown;
+        continue;
+      }
+      if (std::regex_search(shown, re_)) return true;
+      texts.push_back(in_quotes(shown));
+    }
+    if (!any_text) {
       seen = "has no text";
-      return false;
+    } else if (texts.empty()) {
+      seen = "hidden (its text is " + in_quotes(hidden_text) + ")";
+    } else {
+      std::string list;
+      for (const std::string& t : texts) list += (list.empty() ? "" : ", ") + t;
+      seen = std::string(texts.size() == 1 ? "the text is " : "the texts are ") + list + ", which " +
+             (texts.size() == 1 ? "does" : "do") + " not match " + in_quotes(pattern_);
     }
-    if (!o->active_in_hierarchy()) {
-      seen = "hidden (its text is " + in_quotes(shown) + ")";
-      return false;
-    }
-    seen = "the text is " + in_quotes(shown) + ", which does not match " + in_quotes(pattern_);
-    return std::regex_search(shown, re_);
+    return false;
   }
 
  private:

@@ -14,8 +14,9 @@
 // Names are object names; coordinates are screen reference units (720 x 1280 portrait, origin top
 // left); times are app seconds (a virtual clock when headless). TEXT is the rest of the line. A
 // REGEX with spaces is written in double quotes (\" for a quote inside). `#` starts a comment line.
-// Expects wait up to their timeout for what they look for; type-file waits for FILE to exist with
-// some text (it may come from another process), then types its first line.
+// Expects wait up to their timeout for what they look for; where several objects share a name
+// (rows of a list), expect-text holds when any shown one matches. type-file waits for FILE to exist
+// with some text (it may come from another process), then types its first line.
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -58,6 +58,7 @@ TEST(ScriptRunner, DrivesTheSceneAsAPersonWould) {
 click CountButton
 click CountButton
 expect-text Counter "^Clicks: 2$" 0
+expect-text Label "^Share code$" 0
 type NameField Ann Lee
 click GreetButton
 expect-text Greeting "Hello, Ann Lee!"

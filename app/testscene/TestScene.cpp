@@ -112,7 +112,10 @@ void build_scene(Scene& scene) {
   LayoutGroup& state_row = ui::hstack(list, "StateRow", Placement::sized(0, Theme::button_height_small + 24), Theme::space_s);
   Button& locked = ui::button(state_row, "LockedButton", Placement::sized(300, 0), "Locked");
   locked.interactable = false;
-  ui::toggle(state_row, "SoundToggle", Placement::sized(300, 0), "Sound", true);
+  ui::toggle(state_row, "SoundToggle", Placement::sized(300, 0), "Sound", true,
+             [c = controller.ref<TestSceneController>()](bool sound) {
+               if (c) c->set_sound(sound);
+             });
 
   LayoutGroup& action_row = ui::hstack(list, "ActionRow", Placement::sized(0, Theme::button_height_small + 24), Theme::space_s);
   ui::button(action_row, "ShowPopupButton", Placement::sized(300, 0), "Popup", on(&TestSceneController::show_popup),

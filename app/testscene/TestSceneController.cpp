@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/ads/AdService.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
@@ -40,17 +41,38 @@ void TestSceneController::update() {
   set_text(player_position, line);
 }
 
+void TestSceneController::click_sound() {
+  if (auto* audio = device().subsystem<AudioSystem>()) audio->play("click");
+}
+
+void TestSceneController::set_sound(bool on) {
+  if (auto* audio = device().subsystem<AudioSystem>()) audio->set_muted(!on);
+  click_sound();
+}
+
 void TestSceneController::greet() {
+  click_sound();
   const std::string name = text_of(name_field);
   set_text(greeting, name.empty() ? "Hello, whoever you are!" : "Hello, " + name + "!");
 }
 
-void TestSceneController::count() { set_text(counter, "Clicks: " + std::to_string(++clicks_)); }
+void TestSceneController::count() {
+  click_sound();
+  set_text(counter, "Clicks: " + std::to_string(++clicks_));
+}
 
-void TestSceneController::show_popup() { show(popup); }
-void TestSceneController::close_popup() { hide(popup); }
+void TestSceneController::show_popup() {
+  click_sound();
+  show(popup);
+}
+
+void TestSceneController::close_popup() {
+  click_sound();
+  hide(popup);
+}
 
 void TestSceneController::share_code() {
+  click_sound();
   if (auto* share = device().subsystem<ShareService>()) {
     share->share_text({"Quillbox party", "Join my Quillbox party with the code QB7K2M", "Share the party code"});
   }

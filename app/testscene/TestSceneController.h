@@ -13,7 +13,8 @@ class Text;
 namespace qb::app::test_scene {
 
 // The behaviour of the test scene: greets the typed name, counts clicks, opens and closes the
-// popup, shares a party code, and moves the player sprite with the arrow keys or the stick.
+// popup, shares a party code, switches the sound, and moves the player sprite with the arrow keys
+// or the stick. Buttons click audibly.
 class TestSceneController : public platform::Component {
  public:
   static constexpr float kPlayerSpeed = 3.0f;   // world units per second at full stick
@@ -36,8 +37,11 @@ class TestSceneController : public platform::Component {
   void show_popup();
   void close_popup();
   void share_code();
+  void set_sound(bool on);
 
  private:
+  void click_sound();
+
   int clicks_ = 0;
 };
 

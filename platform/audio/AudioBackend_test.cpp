@@ -1,3 +1,4 @@
+#include "platform/audio/BackendSoundOutput.h"
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/audio/SilentAudioBackend.h"
 
@@ -116,6 +117,24 @@ TEST(SdlAudioBackend, WithoutADeviceWarnsOnceAndStaysSilent) {
   const std::string out = log.text.str();
   EXPECT_NE(out.find("continuing without sound"), std::string::npos);
   EXPECT_EQ(out.find("[warning]"), out.rfind("[warning]"));
+}
+
+TEST(BackendSoundOutput, CarriesTheAudioModelsCallsToTheBackend) {
+  auto backend = std::make_unique<SilentAudioBackend>();
+  SilentAudioBackend& silent = *backend;
+  BackendSoundOutput out(std::move(backend));
+  out.play("pop", 0.5f);
+  out.start_loop(3, "music", 0.4f);
+  out.start_loop(4, "music", 0.6f);
+  out.set_loop_volume(3, 0.1f);
+  out.stop_loop(4);
+  out.set_muted(true);
+  EXPECT_EQ(silent.play_count("pop"), 1u);
+  ASSERT_EQ(silent.loops().size(), 1u);  // loops by source id
+  EXPECT_FLOAT_EQ(silent.loops().at(3).volume, 0.1f);
+  EXPECT_TRUE(silent.muted());
+  EXPECT_FLOAT_EQ(out.clip_length("music"), 8.0f);
+  EXPECT_LE(out.clip_length("missing"), 0.0f);
 }
 
 }  // namespace

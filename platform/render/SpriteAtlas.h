@@ -20,21 +20,19 @@ struct SDL_Renderer;
 namespace qb::platform {
 
 // The procedural sprites the UI and the world know by name ("circle", "balloon", "star", "check",
-// "sound_on", ...). Each is drawn from code at about the size it is shown, rounded up a ladder of
-// sizes so that growing and shrinking sprites reuse a few textures, and kept in an LRU cache.
-//
-// Most sprites are white shapes tinted when drawn. A few have shading of their own ("balloon",
-// "coin"); those bake the colour in (rounded to 5 bits a channel) and are drawn with the alpha only.
+// "sound_on", ...). Each is drawn from code at the whole-unit size it is shown and in its colour,
+// and kept in an LRU cache: drawn 1:1 without tinting, the software renderer blits it on its fast
+// path (scaled or tinted copies cost ten times as much). Only the alpha is left to the draw.
 class SpriteAtlas {
  public:
   struct Lookup {
-    TexturePtr texture;  // null for unknown names
-    Rgba8 tint;          // what to draw the texture with
+    TexturePtr texture;  // null for unknown names; texture size == the asked size in whole units
+    Rgba8 tint;          // what to draw the texture with: white with the colour's alpha
   };
-  // Draws a sprite of the given pixel size and baked colour (white for tinted sprites).
+  // Draws a sprite filling a width x height image (stretched to it) in an opaque colour.
   using Painter = std::function<RgbaImage(int width, int height, Rgba8 color)>;
 
-  SpriteAtlas(SDL_Renderer* renderer, std::size_t cache_entries = 192);
+  SpriteAtlas(SDL_Renderer* renderer, std::size_t cache_entries = 512);
   ~SpriteAtlas();
   SpriteAtlas(const SpriteAtlas&) = delete;
   SpriteAtlas& operator=(const SpriteAtlas&) = delete;
@@ -42,22 +40,22 @@ class SpriteAtlas {
   bool known(std::string_view name) const;
   // Width over height of the sprite's picture; 1 for unknown names.
   float aspect(std::string_view name) const;
-  // The texture to draw `name` at about `size` reference units with colour `color`.
-  Lookup get(std::string_view name, glm::vec2 size, Rgba8 color);
+  // The texture to draw `name` at `size` reference units (rounded to whole units) in `color`,
+  // mirrored as asked.
+  Lookup get(std::string_view name, glm::vec2 size, Rgba8 color, bool flip_x = false, bool flip_y = false);
   // Adds or replaces a sprite (games with a shape of their own).
-  void define(std::string name, float aspect, bool bakes_color, Painter painter);
+  void define(std::string name, float aspect, Painter painter);
   std::vector<std::string> names() const;
   // True the first time `name` is asked for and unknown, so callers warn once per name.
   bool first_miss(std::string_view name);
 
-  // The texture side for a shown side: the next step of 16, 24, 32, 48, ... up to 1024.
-  static int ladder_size(float shown);
+  // The texture side for a shown side: whole units, at least 1, at most 1024.
+  static int texture_side(float shown);
   std::size_t cached() const { return cache_.size(); }
 
  private:
   struct Definition {
     float aspect = 1.0f;
-    bool bakes_color = false;
     Painter painter;
   };
 

@@ -90,8 +90,8 @@ const InputField* field_of(const Text& text) {
   return field && field->text_component.get() == &text ? field : nullptr;
 }
 
-// A white rounded box fading out over `blur` texels past its edge, for tinting as a shadow.
-RgbaImage shadow_image(int w, int h, int radius, int blur) {
+// A rounded box of the colour fading out over `blur` texels past its edge.
+RgbaImage shadow_image(int w, int h, int radius, int blur, Rgba8 color) {
   const float b = static_cast<float>(blur);
   const int iw = w + 2 * blur;
   const int ih = h + 2 * blur;
@@ -104,7 +104,7 @@ RgbaImage shadow_image(int w, int h, int radius, int blur) {
     // Smoothstep from half the blur inside the edge to the full blur outside it.
     const float t = std::clamp((d + b * 0.5f) / (b * 1.5f), 0.0f, 1.0f);
     const float a = 1.0f - t * t * (3.0f - 2.0f * t);
-    return Rgba8::white().with_alpha(unit_to_byte(a));
+    return color.with_alpha(unit_to_byte(a * static_cast<float>(color.a) / 255.0f));
   });
   return image;
 }
@@ -145,12 +145,45 @@ void UiRenderer::draw(Device& device, RenderContext& context, SpriteAtlas& atlas
   });
 }
 
-const Texture* UiRenderer::shadow(RenderContext& context, int width, int height, int radius, int blur) {
+const Texture* UiRenderer::shadow(RenderContext& context, int width, int height, int radius, int blur, Rgba8 color) {
   std::string key = std::to_string(width) + "x" + std::to_string(height) + "r" + std::to_string(radius) + "b" +
-                    std::to_string(blur);
+                    std::to_string(blur) + "#" + std::to_string(color.packed());
   if (Texture* hit = shadows_.find(key)) return hit;
-  return &shadows_.insert(std::move(key),
-                          Texture::from_image(context.sdl_renderer(), shadow_image(width, height, radius, blur)));
+  return &shadows_.insert(std::move(key), Texture::from_image(context.sdl_renderer(),
+                                                              shadow_image(width, height, radius, blur, color)));
+}
+
+void UiRenderer::draw_shadow(RenderContext& context, const RectF& r, float radius, Vec2 offset, int blur, Rgba8 color,
+                             float fade, bool covered) {
+  const int w = static_cast<int>(std::lround(r.w));
+  const int h = static_cast<int>(std::lround(r.h));
+  const Texture* tex = shadow(context, w, h, static_cast<int>(std::lround(radius)), blur, color);
+  if (!tex || !*tex) return;
+  const float b = static_cast<float>(blur);
+  const float x0 = std::round(r.x + offset.x - b);
+  const float y0 = std::round(r.y + offset.y - b);
+  const RectF whole{x0, y0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
+  TextureDraw how;
+  how.tint = Rgba8::white().with_alpha(unit_to_byte(fade));
+  // Under an opaque panel most of the shadow is hidden: copy only the bands around the part the
+  // panel covers for sure (its rect less the corners' reach).
+  const float inset = radius * 0.3f + 1.0f;
+  RectF hole = covered ? whole.intersect({std::ceil(r.x + inset), std::ceil(r.y + inset),
+                                          std::floor(r.w - 2 * inset), std::floor(r.h - 2 * inset)})
+                       : RectF{};
+  if (hole.empty()) {
+    context.painter().draw_texture(*tex, whole, how);
+    return;
+  }
+  const auto band = [&](float x, float y, float bw, float bh) {
+    if (bw <= 0.0f || bh <= 0.0f) return;
+    how.source = RectF{x - x0, y - y0, bw, bh};
+    context.painter().draw_texture(*tex, {x, y, bw, bh}, how);
+  };
+  band(whole.x, whole.y, whole.w, hole.y - whole.y);                          // above
+  band(whole.x, hole.bottom(), whole.w, whole.bottom() - hole.bottom());      // below
+  band(whole.x, hole.y, hole.x - whole.x, hole.h);                            // left
+  band(hole.right(), hole.y, whole.right() - hole.right(), hole.h);           // right
 }
 
 void UiRenderer::draw_panel(RenderContext& context, const Panel& panel, const UiDrawItem& item, float scale) {
@@ -161,24 +194,16 @@ void UiRenderer::draw_panel(RenderContext& context, const Panel& panel, const Ui
   const Button* button = panel.game_object().get_component<Button>();
   const VisualState state = button && button->enabled() ? button->visual_state() : VisualState::Normal;
 
+  const bool opaque_fill = item.color.a >= 0.999f;
   if (panel.shadow && state != VisualState::Disabled && panel.shadow->color.a > 0.0f) {
     const Shadow& sh = *panel.shadow;
     const float lift = state == VisualState::Pressed ? kPressedShadow : 1.0f;
     const Vec2 offset = sh.offset * scale * lift;
-    const Rgba8 tint = faded(to_rgba8(sh.color), item.alpha);
     const int blur = static_cast<int>(std::lround(sh.blur * scale * lift));
     if (blur < 1) {
-      painter.fill_rounded_rect({r.x + offset.x, r.y + offset.y, r.w, r.h}, radius, tint);
+      painter.fill_rounded_rect({r.x + offset.x, r.y + offset.y, r.w, r.h}, radius, faded(to_rgba8(sh.color), item.alpha));
     } else {
-      // Sizes in steps of 4 units keep growing panels from making a texture every frame.
-      const int w = (static_cast<int>(std::lround(r.w)) + 3) / 4 * 4;
-      const int h = (static_cast<int>(std::lround(r.h)) + 3) / 4 * 4;
-      if (const Texture* tex = shadow(context, w, h, static_cast<int>(std::lround(radius)), blur); tex && *tex) {
-        const float b = static_cast<float>(blur);
-        TextureDraw how;
-        how.tint = tint;
-        painter.draw_texture(*tex, {r.x + offset.x - b, r.y + offset.y - b, r.w + 2 * b, r.h + 2 * b}, how);
-      }
+      draw_shadow(context, r, radius, offset, blur, to_rgba8(sh.color), item.alpha, opaque_fill);
     }
   }
   if (item.color.a > 0.0f) painter.fill_rounded_rect(r, radius, to_rgba8(item.color));
@@ -220,13 +245,15 @@ void UiRenderer::draw_image(Device& device, RenderContext& context, SpriteAtlas&
     painter.fill_rect({full.x, full.y, full.w * fill, full.h}, color);
     return;
   }
+  // Whole units and the texture's own size: an unscaled copy.
+  const float tw = static_cast<float>(look.texture->width());
+  const float th = static_cast<float>(look.texture->height());
+  const float shown = std::round(tw * fill);
+  if (shown < 1.0f) return;
   TextureDraw how;
   how.tint = look.tint;
-  if (fill < 1.0f) {
-    how.source = RectF{0.0f, 0.0f, static_cast<float>(look.texture->width()) * fill,
-                       static_cast<float>(look.texture->height())};
-  }
-  painter.draw_texture(*look.texture, {full.x, full.y, full.w * fill, full.h}, how);
+  if (fill < 1.0f) how.source = RectF{0.0f, 0.0f, shown, th};
+  painter.draw_texture(*look.texture, {std::round(full.x + (full.w - tw) * 0.5f), std::round(full.y + (full.h - th) * 0.5f), shown, th}, how);
 }
 
 void UiRenderer::draw_text(RenderContext& context, const Text& text, const UiDrawItem& item, float scale) {

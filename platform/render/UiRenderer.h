@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/engine/Math.h"
 #include "platform/render/LruCache.h"
+#include "platform/render/Rgba8.h"
 #include "platform/render/Texture.h"
 
 namespace qb::platform {
@@ -38,7 +40,11 @@ class UiRenderer {
   // The text of an input field: clipped to its box, scrolled to keep the caret in view, with the caret.
   void draw_field_text(RenderContext& context, const InputField& field, const Text& text,
                        const UiDrawItem& item, float scale, double now);
-  const Texture* shadow(RenderContext& context, int width, int height, int radius, int blur);
+  // A soft shadow of the panel rect `r` moved by `offset`, faded by `fade`; `covered`: an opaque
+  // panel hides its middle.
+  void draw_shadow(RenderContext& context, const RectF& r, float radius, Vec2 offset, int blur, Rgba8 color,
+                   float fade, bool covered);
+  const Texture* shadow(RenderContext& context, int width, int height, int radius, int blur, Rgba8 color);
 
   LruCache<std::string, Texture> shadows_;
   const InputField* caret_field_ = nullptr;  // the field the caret blinks in (identity only)

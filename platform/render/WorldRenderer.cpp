@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <SDL2/SDL.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Camera.h"
@@ -36,6 +37,21 @@ Light3D world_light() {
   Light3D light;
   light.direction = {0.45f, -1.0f, 0.6f};
   return light;
+}
+
+// The texture over a quad given by its corners on screen: top left, top right, bottom right,
+// bottom left.
+void draw_quad(RenderContext& context, const Texture& texture, const Vec2 (&corners)[4], Rgba8 tint) {
+  static constexpr float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    v[i].position = {corners[i].x, corners[i].y};
+    v[i].color = {tint.r, tint.g, tint.b, tint.a};
+    v[i].tex_coord = {kUv[i][0], kUv[i][1]};
+  }
+  SDL_SetTextureBlendMode(texture.sdl(), SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(context.sdl_renderer(), texture.sdl(), v, 4, kIndices, 6);
 }
 
 }  // namespace
@@ -153,23 +169,28 @@ void WorldRenderer::draw_sprites(Device& device, RenderContext& context, SpriteA
     const Rgba8 color = to_rgba8(s.color);
     SpriteAtlas::Lookup look;
     if (!s.sprite.empty()) {
-      look = atlas.get(s.sprite, {w, h}, color);
+      look = atlas.get(s.sprite, {w, h}, color, flip_x, s.flip_y);
       if (!look.texture && atlas.first_miss(s.sprite)) {
         device.log().warn("sprite '{}' of '{}' is not a known sprite; drawing a plain rectangle", s.sprite,
                           s.game_object().name());
       }
     }
-    if (!look.texture) {
-      const Vec2 corners[4] = {c - right + up, c + right + up, c + right - up, c - right - up};
+    const Vec2 corners[4] = {c - right + up, c + right + up, c + right - up, c - right - up};
+    if (!look.texture || !*look.texture) {
       painter.fill_convex_polygon(corners, color);
       continue;
     }
-    TextureDraw how;
-    how.tint = look.tint;
-    how.rotation_degrees = std::atan2(right.y, right.x) * kRad2Deg;
-    how.flip_x = flip_x;
-    how.flip_y = s.flip_y;
-    painter.draw_texture(*look.texture, {c.x - w * 0.5f, c.y - h * 0.5f, w, h}, how);
+    if (right.x > 0.0f && std::fabs(right.y) < 1e-3f * right.x) {
+      // Upright: an unscaled copy at whole units, the software renderer's fast path.
+      const float tw = static_cast<float>(look.texture->width());
+      const float th = static_cast<float>(look.texture->height());
+      TextureDraw how;
+      how.tint = look.tint;
+      painter.draw_texture(*look.texture, {std::round(c.x - tw * 0.5f), std::round(c.y - th * 0.5f), tw, th}, how);
+      continue;
+    }
+    // Turned: a textured quad (a turned copy would make a new surface for every sprite).
+    draw_quad(context, *look.texture, corners, look.tint);
   }
 }
 
