@@ -14,6 +14,8 @@
 #include "games/balloon_pop/Scene.h"
 #include "games/balloon_pop/SpriteRenderer.h"
 #include "platform/ads/AdService.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/RecordingSoundOutput.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
@@ -195,7 +197,11 @@ TEST_F(BalloonPop, BalloonsRiseAtRandomPlacesAndColours) {
 }
 
 TEST_F(BalloonPop, ATappedBalloonPopsOnceAndScoresOnceForThePlayer) {
-  play_single();
+  m().settings().set_int("SoundVolume", 1);
+  h.load_scene(kBuildIndex);
+  h.step();
+  auto& sound = static_cast<platform::RecordingSoundOutput&>(m().subsystem<platform::AudioSystem>()->output());
+  play_single(2.0f);  // the computer finds nothing and stays out of this
   Balloon* b = wait_for_tappable(m());
   ASSERT_NE(b, nullptr);
   GameObject& burst = b->transform().child(0)->game_object();
@@ -208,6 +214,7 @@ TEST_F(BalloonPop, ATappedBalloonPopsOnceAndScoresOnceForThePlayer) {
   h.run_for(0.5);
   EXPECT_EQ(game(m()).user_score, 1);
   EXPECT_EQ(text(m(), "user_score_txt"), "1");
+  EXPECT_EQ(sound.count(platform::RecordingSoundOutput::Op::Play, "pop"), 1);
   EXPECT_FALSE(balloon) << "destroyed once scored";
   for (const auto& listed : game(m()).instantiated_balloons) {
     EXPECT_TRUE(listed) << "none has reached the top yet, so the popped one left the list";
