@@ -32,26 +32,26 @@ Ref<GameObject> hidden(GameObject& o) {
 
 // A modal popup: a dimming layer and a centred card; returns the card's column to fill.
 GameObject& popup(ui::Parent parent, const std::string& name, float height, GameObject** root_out) {
-  GameObject& root = element(parent, name, RectSpec::fill());
+  GameObject& root = element(parent, name, Placement::fill());
   ui::scrim(root, "Scrim");
-  Panel& card = ui::card(root, "Card", RectSpec::centered(kCardWidth, height));
+  Panel& card = ui::card(root, "Card", Placement::centered(kCardWidth, height));
   *root_out = &root;
-  return ui::vstack(card, "Column", RectSpec::stretch(Theme::space_l), Theme::space_m).game_object();
+  return ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m).game_object();
 }
 
-GameObject& element(ui::Parent parent, const std::string& name, const RectSpec& rect) {
+GameObject& element(ui::Parent parent, const std::string& name, const Placement& rect) {
   return ui::element(parent, name, rect);
 }
 
 Text& line(ui::Parent column, const std::string& name, const std::string& text, float height,
            float size = Theme::font_body, Color color = Theme::text) {
-  Text& t = ui::text(column, name, RectSpec::sized(0, height), text, size, color);
+  Text& t = ui::text(column, name, Placement::sized(0, height), text, size, color);
   return t;
 }
 
 Button& action(ui::Parent column, const std::string& name, const std::string& label,
                std::function<void()> on_click, const ButtonStyle& style = ButtonStyle::primary()) {
-  return ui::button(column, name, RectSpec::sized(0, Theme::button_height), label, std::move(on_click),
+  return ui::button(column, name, Placement::sized(0, Theme::button_height), label, std::move(on_click),
                     style);
 }
 
@@ -66,27 +66,27 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
 
   // --- the game's own menu screen ---------------------------------------------------------------
   {
-    Panel& screen = ui::panel(canvas, "main_menu_screen", RectSpec::fill(), Theme::background, 0);
+    Panel& screen = ui::panel(canvas, "main_menu_screen", Placement::fill(), Theme::background, 0);
     menu.main_menu_screen = screen.game_object().ref();
     out.main_menu_screen = &screen.game_object();
-    ui::title(screen, "GameTitle", RectSpec::top(120, 200), options.title);
-    ui::text(screen, "Tagline", RectSpec::top(110, 330), options.tagline, Theme::font_body,
+    ui::title(screen, "GameTitle", Placement::top(120, 200), options.title);
+    ui::text(screen, "Tagline", Placement::top(110, 330), options.tagline, Theme::font_body,
              Theme::text_muted);
-    auto& buttons = ui::vstack(screen, "MenuButtons", RectSpec::at(Anchor::Bottom, {kButtonWidth, 420}, {0, -170}),
+    auto& buttons = ui::vstack(screen, "MenuButtons", Placement::at(Anchor::Bottom, {kButtonWidth, 420}, {0, -170}),
                                Theme::space_m);
     if (options.single_player) {
-      ui::button(buttons, "PlayButton", RectSpec::sized(0, Theme::button_height_large), "Play",
+      ui::button(buttons, "PlayButton", Placement::sized(0, Theme::button_height_large), "Play",
                  call(menu, &MenuController::Play_Button_Click), ButtonStyle::accent());
     }
-    ui::button(buttons, "OnlineButton", RectSpec::sized(0, Theme::button_height_large),
+    ui::button(buttons, "OnlineButton", Placement::sized(0, Theme::button_height_large),
                "Play with a friend", call(party, &PartyManager::ConnectToNetwork));
-    ui::button(buttons, "ExitButton", RectSpec::sized(0, Theme::button_height), "All games",
+    ui::button(buttons, "ExitButton", Placement::sized(0, Theme::button_height), "All games",
                call(menu, &MenuController::ExitGame), ButtonStyle::secondary());
   }
 
   // --- the gameplay screen (the game adds its HUD) ---------------------------------------------
   {
-    GameObject& screen = element(canvas, "Game_play_screen", RectSpec::fill());
+    GameObject& screen = element(canvas, "Game_play_screen", Placement::fill());
     menu.Game_play_screen = hidden(screen);
     out.game_play_screen = &screen;
   }
@@ -124,7 +124,7 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     menu.PartyNametext = code.ref<Text>();
     action(col, "ShareButton", "Share code", call(party, &PartyManager::ShareinviteCode), ButtonStyle::accent());
     line(col, "MembersLabel", "Players", 40, Theme::font_caption, Theme::text_muted);
-    auto& list = ui::vstack(col, "PlayerStrapparent", RectSpec::sized(0, 190), Theme::space_s);
+    auto& list = ui::vstack(col, "PlayerStrapparent", Placement::sized(0, 190), Theme::space_s);
     party.PlayerStrapparent = list.game_object().ref();
     action(col, "LeavePartyButton", "Leave party", call(party, &PartyManager::LeaveRoom), ButtonStyle::secondary());
     menu.GenerateCodePanel = hidden(*root);
@@ -134,7 +134,7 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     line(col, "EnterCodeTitle", "Join a party", 70, Theme::font_heading);
     line(col, "EnterCodeHint", "Type the six-character code\nyour friend shared.", 90,
          Theme::font_caption, Theme::text_muted);
-    InputField& field = ui::input(col, "JoiPartcCodeField", RectSpec::sized(0, Theme::input_height), "CODE", 6);
+    InputField& field = ui::input(col, "JoiPartcCodeField", Placement::sized(0, Theme::input_height), "CODE", 6);
     field.uppercase = true;
     party.JoiPartcCodeField = field.ref<InputField>();
     action(col, "JoinButton", "Join", call(party, &PartyManager::JoinParty), ButtonStyle::accent());
@@ -164,9 +164,9 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     menu.ConnectionFailedPanel = hidden(*root);
   }
   {
-    Panel& band = ui::card(canvas, "CountDownpanel", RectSpec::at(Anchor::Top, {kCardWidth, 220}, {0, 60}),
+    Panel& band = ui::card(canvas, "CountDownpanel", Placement::at(Anchor::Top, {kCardWidth, 220}, {0, 60}),
                            Theme::surface_alt);
-    Text& t = ui::text(band, "CountDownParty", RectSpec::stretch(Theme::space_s), "", Theme::font_heading);
+    Text& t = ui::text(band, "CountDownParty", Placement::stretch(Theme::space_s), "", Theme::font_heading);
     t.bold = true;
     menu.CountDownParty = t.ref<Text>();
     menu.CountDownpanel = hidden(band.game_object());
@@ -174,9 +174,9 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
 
   // --- the in-game countdown ---------------------------------------------------------------------
   {
-    GameObject& overlay = element(canvas, "CountDownTimerObject", RectSpec::fill());
+    GameObject& overlay = element(canvas, "CountDownTimerObject", Placement::fill());
     ui::scrim(overlay, "Scrim", Color::rgba8(8, 10, 22, 120));
-    Text& t = ui::text(overlay, "CountDownText", RectSpec::centered(600, 300), "", Theme::font_huge, Theme::accent);
+    Text& t = ui::text(overlay, "CountDownText", Placement::centered(600, 300), "", Theme::font_huge, Theme::accent);
     t.bold = true;
     menu.CountDownText = t.ref<Text>();
     menu.CountDownTimerObject = hidden(overlay);
@@ -198,8 +198,8 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     menu.ResultsPanel = hidden(*root);
 
     auto banner = [&](const char* name, const char* text, Color color, float y) {
-      Panel& p = ui::card(canvas, name, RectSpec::at(Anchor::Top, {kCardWidth, 130}, {0, y}), color);
-      Text& t = ui::text(p, "Label", RectSpec::fill(), text, Theme::font_title, Theme::text_on_accent);
+      Panel& p = ui::card(canvas, name, Placement::at(Anchor::Top, {kCardWidth, 130}, {0, y}), color);
+      Text& t = ui::text(p, "Label", Placement::fill(), text, Theme::font_title, Theme::text_on_accent);
       t.bold = true;
       return hidden(p.game_object());
     };
@@ -234,7 +234,7 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     GameObject& col = popup(canvas, "NicknamePanel", 500, &root);
     line(col, "NicknameTitle", "Choose a nickname", 70, Theme::font_heading);
     line(col, "NicknameHint", "At least three characters.", 50, Theme::font_caption, Theme::text_muted);
-    InputField& field = ui::input(col, "NickNameText", RectSpec::sized(0, Theme::input_height), "Nickname", 16);
+    InputField& field = ui::input(col, "NickNameText", Placement::sized(0, Theme::input_height), "Nickname", 16);
     menu.NickNameText = field.ref<InputField>();
     Button& save = action(col, "SaveNameButton", "Save", call(menu, &MenuController::SaveNickName),
                           ButtonStyle::accent());
@@ -247,8 +247,8 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   device.templates().add("PlayerStrap", [](GameObject& row) {
     row.add_component<RectTransform>().set_size({0, 84});
     auto& strap = row.add_component<PlayerStrap>();
-    Panel& bg = ui::panel(row, "Background", RectSpec::fill(), Theme::surface_alt, Theme::radius_small);
-    Text& name = ui::fitted_text(bg, "PlayerName", RectSpec::stretch({Theme::space_m, 0}), "", Theme::font_body);
+    Panel& bg = ui::panel(row, "Background", Placement::fill(), Theme::surface_alt, Theme::radius_small);
+    Text& name = ui::fitted_text(bg, "PlayerName", Placement::stretch({Theme::space_m, 0}), "", Theme::font_body);
     strap.PlayerName = name.ref<Text>();
   });
   return out;

@@ -264,15 +264,15 @@ void build(Scene& scene, party::MenuTraits traits, const char* title) {
   };
   const party::OnlineMenus menus = party::build_online_menus(scene, menu, party, game, options);
   GameObject& hud = *menus.game_play_screen;
-  menu.Player_1_NameText = ui::text(hud, "Player_1_NameText", RectSpec::at(Anchor::TopLeft, {300, 50}), "").ref<Text>();
-  menu.Player_2_NameText = ui::text(hud, "Player_2_NameText", RectSpec::at(Anchor::TopRight, {300, 50}), "").ref<Text>();
-  menu.Player_1_TimeText = ui::text(hud, "Player_1_TimeText", RectSpec::at(Anchor::TopLeft, {300, 50}, {0, 60}), "").ref<Text>();
-  menu.Player_2_TimeText = ui::text(hud, "Player_2_TimeText", RectSpec::at(Anchor::TopRight, {300, 50}, {0, 60}), "").ref<Text>();
-  ui::button(hud, "ScoreButton", RectSpec::centered(300, 120), "Score", [g = game.template ref<Manager>()] {
+  menu.Player_1_NameText = ui::text(hud, "Player_1_NameText", Placement::at(Anchor::TopLeft, {300, 50}), "").ref<Text>();
+  menu.Player_2_NameText = ui::text(hud, "Player_2_NameText", Placement::at(Anchor::TopRight, {300, 50}), "").ref<Text>();
+  menu.Player_1_TimeText = ui::text(hud, "Player_1_TimeText", Placement::at(Anchor::TopLeft, {300, 50}, {0, 60}), "").ref<Text>();
+  menu.Player_2_TimeText = ui::text(hud, "Player_2_TimeText", Placement::at(Anchor::TopRight, {300, 50}, {0, 60}), "").ref<Text>();
+  ui::button(hud, "ScoreButton", Placement::centered(300, 120), "Score", [g = game.template ref<Manager>()] {
     if (g) g->Score();
   });
   if constexpr (std::is_same_v<Manager, SecondFamilyManager>) {
-    game.ReplayRequestButton = ui::element(*menus.canvas, "ReplayRequestButton", RectSpec::centered(10, 10))
+    game.ReplayRequestButton = ui::element(*menus.canvas, "ReplayRequestButton", Placement::centered(10, 10))
                                    .ref();
   }
 }

@@ -60,15 +60,15 @@ void build_scene(Scene& scene) {
 
   // --- the stopwatch screen ------------------------------------------------------------------------
   GameObject& screen = *menus.game_play_screen;
-  ui::panel(screen, "GameBackground", RectSpec::fill(), Theme::background, 0);
-  auto& names = ui::hstack(screen, "NameBar", RectSpec::top(150, Theme::screen_margin), Theme::space_m);
+  ui::panel(screen, "GameBackground", Placement::fill(), Theme::background, 0);
+  auto& names = ui::hstack(screen, "NameBar", Placement::top(150, Theme::screen_margin), Theme::space_m);
   auto name_area = [&](const char* obj, const char* name_text, const char* time_text, Color color,
                        Ref<GameObject>& obj_field, Ref<Text>& name_field, Ref<Text>& time_field) {
-    Panel& area = ui::card(names, obj, RectSpec::sized(310, 150), Theme::surface);
+    Panel& area = ui::card(names, obj, Placement::sized(310, 150), Theme::surface);
     area.border_color = color;
     area.border_width = Theme::border_width;
-    Text& n = ui::fitted_text(area, name_text, RectSpec::top(60, Theme::space_s), "", Theme::font_body, color);
-    Text& t = ui::text(area, time_text, RectSpec::bottom(60, Theme::space_s), "0", Theme::font_heading);
+    Text& n = ui::fitted_text(area, name_text, Placement::top(60, Theme::space_s), "", Theme::font_body, color);
+    Text& t = ui::text(area, time_text, Placement::bottom(60, Theme::space_s), "0", Theme::font_heading);
     t.bold = true;
     obj_field = area.game_object().ref();
     name_field = n.ref<Text>();
@@ -79,10 +79,10 @@ void build_scene(Scene& scene) {
   name_area("Player_2NameOBJ", "Player_2_NameText", "Player_2_TimeText", Theme::player_two,
             menu.Player_2NameOBJ, menu.Player_2_NameText, menu.Player_2_TimeText);
 
-  ui::text(screen, "Goal", RectSpec::at(Anchor::Center, {640, 60}, {0, -330}), "Stop at 9 seconds",
+  ui::text(screen, "Goal", Placement::at(Anchor::Center, {640, 60}, {0, -330}), "Stop at 9 seconds",
            Theme::font_heading, Theme::text_muted);
-  Panel& watch = ui::card(screen, "Stopwatch", RectSpec::centered(600, kStopwatchCardHeight, 0, -120));
-  Text& display = ui::text(watch, "StopAt9TimerText", RectSpec::stretch(Theme::space_m), "0", 140.0f,
+  Panel& watch = ui::card(screen, "Stopwatch", Placement::centered(600, kStopwatchCardHeight, 0, -120));
+  Text& display = ui::text(watch, "StopAt9TimerText", Placement::stretch(Theme::space_m), "0", 140.0f,
                            Theme::accent);
   display.bold = true;
   display.best_fit = true;
@@ -92,12 +92,12 @@ void build_scene(Scene& scene) {
   ButtonStyle stop = ButtonStyle::danger();
   stop.corner_radius = Theme::radius_pill;
   stop.font_size = Theme::font_title;
-  ui::button(screen, "StopButton", RectSpec::at(Anchor::Bottom, {kStopButtonSize, kStopButtonSize}, {0, -250}),
+  ui::button(screen, "StopButton", Placement::at(Anchor::Bottom, {kStopButtonSize, kStopButtonSize}, {0, -250}),
              "STOP", [g = game.ref<StopAt9GameScript>()] {
                if (g) g->StopTimer();
              },
              stop);
-  ui::button(screen, "MatchMenuButton", RectSpec::at(Anchor::Bottom, {320, Theme::button_height_small}, {0, -90}),
+  ui::button(screen, "MatchMenuButton", Placement::at(Anchor::Bottom, {320, Theme::button_height_small}, {0, -90}),
              "Menu", [g = game.ref<StopAt9GameScript>()] {
                if (g) g->MainMenu();
              },

@@ -96,7 +96,7 @@ class RelayProcess {
 };
 
 struct Device {
-  Device() : client(transport) {}
+  explicit Device(RelayClientOptions options = {}) : client(transport, options) {}
 
   template <class T>
   std::vector<T> all() const {
@@ -121,8 +121,8 @@ class EnetRelayTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(relay.port(), 0) << "the relay did not start"; }
 
-  Device& add_device() {
-    devices.push_back(std::make_unique<Device>());
+  Device& add_device(RelayClientOptions options = {}) {
+    devices.push_back(std::make_unique<Device>(options));
     return *devices.back();
   }
 
@@ -212,7 +212,7 @@ TEST_F(EnetRelayTest, PartyOverUdp) {
   ASSERT_TRUE(b.client.send_rpc(0, "Fence", RpcTarget::Others));
   ASSERT_TRUE(pump_until([&] { return a.all<ev::Rpc>().size() > kCount; }, 3.0));
   EXPECT_FALSE(a.saw<ev::Destroyed>());
-  // Position updates are unreliable: like the owner in a match, keep sending until one arrives.
+  // Position updates are unreliable (ENet's throttle may drop some): send one per "frame" as a game does.
   ASSERT_TRUE(pump_until(
       [&] {
         a.client.send_transform(ball, {4, 5, 6}, glm::quat(1, 0, 0, 0));
@@ -263,8 +263,9 @@ TEST_F(EnetRelayTest, VersionMismatchIsRefused) {
 TEST_F(EnetRelayTest, NobodyListeningIsAConnectFailure) {
   const std::uint16_t port = relay.port();
   EXPECT_EQ(relay.terminate(), 0);
-  Device& a = add_device();
   RelayClientOptions options;
+  options.connect_timeout = 1.0;
+  Device& a = add_device(options);
   ASSERT_TRUE(a.client.connect("127.0.0.1", port, "quillbox", relay::kProtocolVersion, "Ann"));
   ASSERT_TRUE(wait_for<ev::Disconnected>(a, options.connect_timeout + 2.0));
   const DisconnectCause cause = a.all<ev::Disconnected>()[0].cause;

@@ -20,7 +20,7 @@ namespace {
 // pops in, a ball shrunk away).
 constexpr float kMinExtent = 1.0e-4f;
 
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+[[maybe_unused]] bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // The rotation about +Z of a world rotation, radians.
 float z_angle(Quat q) {
@@ -279,8 +279,10 @@ void Physics2D::build_body(Rigidbody2D& rb) {
   d.type = to_world(rb.body_type);
   d.position = {p.x, p.y};
   d.angle = z_angle(q);
-  d.linear_velocity = rb.pending_velocity_.value_or(Vec2{0.0f});
-  d.angular_velocity = rb.pending_angular_velocity_.value_or(0.0f);
+  if (d.type != BodyType2D::Static) {
+    d.linear_velocity = rb.pending_velocity_.value_or(Vec2{0.0f});
+    d.angular_velocity = rb.pending_angular_velocity_.value_or(0.0f);
+  }
   d.gravity_scale = rb.gravity_scale;
   d.linear_damping = std::max(0.0f, rb.linear_drag);
   d.angular_damping = std::max(0.0f, rb.angular_drag);

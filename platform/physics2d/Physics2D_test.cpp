@@ -83,7 +83,9 @@ TEST_F(Physics2DTest, BallFallsAndRestsOnTheFloorAndBothSidesHearTheCollisionOnc
     floor(s);
     GameObject& b = ball(s, "ball", {0.0f, 5.0f});
     b.transform().set_position({0.0f, 5.0f, 2.0f});
-    ball(s, "floater", {3.0f, 5.0f}, 0.0f);
+    auto& floater = *ball(s, "floater", {3.0f, 5.0f}, 0.0f).get_component<Rigidbody2D>();
+    floater.angular_drag = 0.0f;
+    floater.set_angular_velocity(90.0f);
   });
   run(3.0f);
   const Vec3 p = object("ball").transform().position();
@@ -91,6 +93,8 @@ TEST_F(Physics2DTest, BallFallsAndRestsOnTheFloorAndBothSidesHearTheCollisionOnc
   EXPECT_EQ(p.z, 2.0f) << "2D bodies keep the transform's z";
   EXPECT_NEAR(object("ball").get_component<Rigidbody2D>()->velocity().y, 0.0f, 0.05f);
   EXPECT_EQ(object("floater").transform().position().y, 5.0f);
+  EXPECT_NEAR(object("floater").transform().euler_angles().z, 270.0f, 0.5f);
+  EXPECT_NEAR(object("floater").get_component<Rigidbody2D>()->rotation(), 270.0f, 0.5f);
 
   EXPECT_EQ(recorder("ball").calls, (std::vector<std::string>{"collision_enter:floor"}));
   EXPECT_EQ(recorder("floor").calls, (std::vector<std::string>{"collision_enter:ball"}));
@@ -100,6 +104,46 @@ TEST_F(Physics2DTest, BallFallsAndRestsOnTheFloorAndBothSidesHearTheCollisionOnc
   EXPECT_LT(hit.relative_velocity.y, -1.0f) << "the ball was falling onto the floor";
   EXPECT_NEAR(hit.point.y, 0.0f, 0.05f);
   EXPECT_EQ(hit.collider.get(), object("ball").get_component<CircleCollider2D>());
+
+  // Game code lifts the resting ball: it jumps there, leaves the floor and lands again.
+  object("ball").transform().set_position({4.0f, 3.0f, 2.0f});
+  run(0.1f);
+  EXPECT_NEAR(object("ball").get_component<Rigidbody2D>()->position().x, 4.0f, 1e-4f);
+  run(1.5f);
+  EXPECT_NEAR(object("ball").transform().position().y, 0.5f, 0.03f);
+  EXPECT_EQ(recorder("ball").calls,
+            (std::vector<std::string>{"collision_enter:floor", "collision_exit:floor", "collision_enter:floor"}));
+}
+
+// A collider on a scaled, offset child of a turning body sits where the child's transform says.
+TEST_F(Physics2DTest, ChildColliderFollowsTheChildTransformOnATurningBody) {
+  load([](Scene& s) {
+    GameObject& body = s.create_object("body");
+    body.transform().set_position({1.0f, 1.0f, 0.0f});
+    body.transform().set_local_scale({2.0f, 2.0f, 1.0f});
+    auto& rb = body.add_component<Rigidbody2D>();
+    rb.body_type = RigidbodyType2D::Kinematic;
+    rb.set_angular_velocity(90.0f);
+    GameObject& arm = s.create_object("arm", &body);
+    arm.transform().set_local_position({1.0f, 0.0f, 0.0f});
+    arm.transform().set_local_euler_angles({0.0f, 0.0f, 30.0f});
+    auto& tip = arm.add_component<CircleCollider2D>();
+    tip.radius = 0.1f;  // 0.2 after the body's scale
+    tip.offset = {0.5f, 0.0f};
+  });
+  const Transform& arm = object("arm").transform();
+  const auto found_at = [&](Vec3 local) {
+    const Vec3 p = arm.transform_point(local);
+    return physics.overlap_point({p.x, p.y}).size() == 1u;
+  };
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(found_at({0.5f, 0.0f, 0.0f})) << "after " << i << " half seconds";
+    EXPECT_TRUE(found_at({0.5f, 0.08f, 0.0f}));
+    EXPECT_FALSE(found_at({0.5f, 0.12f, 0.0f}));
+    EXPECT_FALSE(found_at({0.0f, 0.0f, 0.0f}));
+    run(0.5f);
+  }
+  EXPECT_NEAR(object("body").transform().euler_angles().z, 135.0f, 1.0f);
 }
 
 // The ball's body is on its root and its collider on a child: both objects hear, as does the zone.
@@ -211,6 +255,24 @@ TEST_F(Physics2DTest, ChangingSizesAtRunTimeChangesContactsWithoutEchoes) {
   EXPECT_EQ(recorder("zone").calls.size(), 4u);
 }
 
+TEST_F(Physics2DTest, TogglingIsTriggerWhileTouchingSwitchesTheKindOfContact) {
+  load([](Scene& s) {
+    floor(s);
+    ball(s, "ball", {0.0f, 0.5f});
+  });
+  run(0.2f);
+  Recorder& r = recorder("ball");
+  ASSERT_EQ(r.calls, (std::vector<std::string>{"collision_enter:floor"}));
+  auto* collider = object("ball").get_component<CircleCollider2D>();
+  collider->is_trigger = true;
+  device.run_frame(0.02f);
+  collider->is_trigger = false;
+  device.run_frame(0.02f);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"collision_enter:floor", "collision_exit:floor", "trigger_enter:floor",
+                                               "trigger_exit:floor", "collision_enter:floor"}));
+  EXPECT_EQ(recorder("floor").calls.size(), 5u);
+}
+
 TEST_F(Physics2DTest, DisablingOrHidingRemovesWithoutExitAndReturningEntersAgain) {
   load([](Scene& s) {
     GameObject& zone = s.create_object("zone");
@@ -315,6 +377,13 @@ TEST_F(Physics2DTest, TapFindsTheTopmostSolidObjectUnderTheScreenPoint) {
       << "inside the scaled box";
   EXPECT_EQ(physics.object_at_screen_point(screen_of({3.0f, 5.5f, 0.0f})), &object("sky"))
       << "beyond the balloon's scaled width: the backdrop, never the trigger";
+  // A ray starting inside the backdrop passes through it and meets the balloon's bottom.
+  const auto up = physics.raycast({2.0f, 0.0f}, {0.0f, 1.0f});
+  ASSERT_TRUE(up.has_value());
+  EXPECT_EQ(&up->collider->game_object(), &object("balloon"));
+  EXPECT_NEAR(up->distance, 4.5f, 0.02f);
+  EXPECT_NEAR(up->normal.y, -1.0f, 1e-4f);
+
   object("sky").set_active(false);
   EXPECT_EQ(physics.object_at_screen_point(screen_of({3.0f, 5.5f, 0.0f})), &object("zone"))
       << "a trigger when nothing solid is there";

@@ -20,6 +20,11 @@ class Button : public Selectable {
   bool click();
   // The fill colour for the current state.
   Color current_color() const;
+  Color fill_color(Color) const override { return current_color(); }
+  float draw_scale() const override { return pressed() ? style.pressed_scale : 1.0f; }
+  float content_alpha() const override {
+    return visual_state() == VisualState::Disabled ? style.disabled_content_alpha : 1.0f;
+  }
   // The label: the first Text among the children (nullptr if none).
   Text* label() const;
   void set_label(std::string text);

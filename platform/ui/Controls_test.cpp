@@ -13,8 +13,8 @@ struct Pad : UiRig, ::testing::Test {
   void SetUp() override {
     build([](Scene& s) {
       auto& root = ui::canvas(s, "Controls");
-      ui::joystick(root, "Move", RectSpec::at(Anchor::BottomLeft, {200, 200}, {50, -80}));
-      ui::touch_button(root, "Jump", RectSpec::at(Anchor::BottomRight, {160, 160}, {-40, -80}),
+      ui::joystick(root, "Move", Placement::at(Anchor::BottomLeft, {200, 200}, {50, -80}));
+      ui::touch_button(root, "Jump", Placement::at(Anchor::BottomRight, {160, 160}, {-40, -80}),
                        "Jump", {"space", "", 0.0f});
     });
   }
@@ -74,7 +74,7 @@ TEST(Toggle, TapFlipsAndTellsListenersAndTheCheckmarkFollows) {
   UiRig rig;
   std::vector<bool> heard;
   rig.build([&](Scene& s) {
-    ui::toggle(ui::canvas(s, "Canvas"), "Sound", RectSpec::at(Anchor::TopLeft, {400, 80}), "Sound", true,
+    ui::toggle(ui::canvas(s, "Canvas"), "Sound", Placement::at(Anchor::TopLeft, {400, 80}), "Sound", true,
                [&](bool on) { heard.push_back(on); });
   });
   Toggle& t = rig.get<Toggle>("Sound");
@@ -93,12 +93,12 @@ TEST(LayoutGroup, StacksAndGridsPlaceActiveChildren) {
   UiRig rig;
   rig.build([](Scene& s) {
     auto& root = ui::canvas(s, "Canvas");
-    auto& list = ui::vstack(root, "List", RectSpec::at(Anchor::TopLeft, {400, 600}, {100, 100}), 20, 10);
-    ui::button(list, "One", RectSpec::sized(0, 100), "1");
-    ui::button(list, "Two", RectSpec::sized(0, 50), "2");
-    ui::button(list, "Three", RectSpec::sized(0, 100), "3");
-    auto& tiles = ui::grid(root, "Tiles", RectSpec::at(Anchor::TopLeft, {720, 500}, {0, 700}), 3, {0, 0}, 30);
-    for (const char* n : {"T1", "T2", "T3", "T4"}) ui::panel(tiles, n, RectSpec::sized(10, 10));
+    auto& list = ui::vstack(root, "List", Placement::at(Anchor::TopLeft, {400, 600}, {100, 100}), 20, 10);
+    ui::button(list, "One", Placement::sized(0, 100), "1");
+    ui::button(list, "Two", Placement::sized(0, 50), "2");
+    ui::button(list, "Three", Placement::sized(0, 100), "3");
+    auto& tiles = ui::grid(root, "Tiles", Placement::at(Anchor::TopLeft, {720, 500}, {0, 700}), 3, {0, 0}, 30);
+    for (const char* n : {"T1", "T2", "T3", "T4"}) ui::panel(tiles, n, Placement::sized(10, 10));
   });
   const auto rect = [&](const char* n) { return rig.get<RectTransform>(n).rect(); };
   EXPECT_EQ(rect("One"), (Rect{110, 110, 380, 100}));
@@ -116,6 +116,22 @@ TEST(LayoutGroup, StacksAndGridsPlaceActiveChildren) {
   rig.get<Button>("Three").on_click.add_listener([&] { ++clicks; });
   rig.tap({300, 280});
   EXPECT_EQ(clicks, 1) << "taps see the new layout";
+}
+
+TEST(LayoutGroup, FlexibleChildrenShareWhatFixedOnesLeave) {
+  UiRig rig;
+  rig.build([](Scene& s) {
+    auto& row = ui::hstack(ui::canvas(s, "Canvas"), "Row", Placement::top(100), 20, {10, 0});
+    ui::flex(ui::input(row, "Code", Placement::sized(0, 80), "Code"), 1.0f);
+    ui::button(row, "Join", Placement::sized(200, 80), "Join");
+    ui::flex(ui::element(row, "Spare", Placement::sized(0, 80)), 0.5f);
+  });
+  // 700 inside, minus 200 fixed and two 20 gaps: 460 split 2:1.
+  const auto rect = [&](const char* n) { return rig.get<RectTransform>(n).rect(); };
+  EXPECT_NEAR(rect("Code").w, 306.667f, 1e-2f);
+  EXPECT_NEAR(rect("Join").x, 10 + 306.667f + 20, 1e-2f);
+  EXPECT_NEAR(rect("Spare").right(), 710.0f, 1e-2f);
+  EXPECT_EQ(rect("Join").h, 100.0f) << "rows stretch their children's height";
 }
 
 }  // namespace

@@ -16,11 +16,11 @@ struct Fields : UiRig, ::testing::Test {
   void SetUp() override {
     build([this](Scene& s) {
       auto& root = ui::canvas(s, "Canvas");
-      InputField& name = ui::input(root, "NameField", RectSpec::at(Anchor::Top, {600, 96}, {0, 200}),
+      InputField& name = ui::input(root, "NameField", Placement::at(Anchor::Top, {600, 96}, {0, 200}),
                                    "Your name", 5);
       name.on_value_changed.add_listener([this](const std::string& t) { changes.push_back(t); });
       name.on_end_edit.add_listener([this](const std::string& t) { ends.push_back(t); });
-      InputField& code = ui::input(root, "CodeField", RectSpec::at(Anchor::Top, {600, 96}, {0, 400}),
+      InputField& code = ui::input(root, "CodeField", Placement::at(Anchor::Top, {600, 96}, {0, 400}),
                                    "Party code", 6);
       code.content_type = ContentType::Alphanumeric;
       code.uppercase = true;

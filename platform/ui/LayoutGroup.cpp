@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/ui/LayoutFlex.h"
 #include "platform/ui/RectTransform.h"
 
 namespace qb::platform {
@@ -61,6 +62,26 @@ void LayoutGroup::apply() {
   }
 
   const bool vertical = direction == LayoutDirection::Vertical;
+  // Flexible children split what the fixed ones leave of the main axis.
+  float fixed = gaps;
+  float weights = 0.0f;
+  std::vector<float> weight(items.size(), 0.0f);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto* flex = items[i]->game_object().get_component<LayoutFlex>();
+    if (flex && flex->enabled() && flex->weight > 0.0f) {
+      weight[i] = flex->weight;
+      weights += flex->weight;
+    } else {
+      fixed += vertical ? sizes[i].y : sizes[i].x;
+    }
+  }
+  if (weights > 0.0f) {
+    const float free_space = std::max(0.0f, (vertical ? inner_h : inner_w) - fixed);
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (weight[i] <= 0.0f) continue;
+      (vertical ? sizes[i].y : sizes[i].x) = free_space * weight[i] / weights;
+    }
+  }
   float total = gaps;
   for (Vec2 s : sizes) total += vertical ? s.y : s.x;
   float cursor = vertical ? aligned(padding.top, inner_h - total, v) : aligned(padding.left, inner_w - total, h);

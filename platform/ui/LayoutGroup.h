@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/engine/Component.h"
-#include "platform/ui/RectSpec.h"
+#include "platform/ui/UiPart.h"
+#include "platform/ui/Placement.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Theme.h"
 
@@ -9,10 +9,12 @@ namespace qb::platform {
 enum class LayoutDirection { Vertical, Horizontal, Grid };
 
 // Places the active children of its element one after another (menus, score rows) or in a grid
-// (game tiles). Children keep their own size on the main axis; the UiSystem lays groups out
+// (game tiles). Children keep their own size on the main axis, except LayoutFlex ones, which share
+// the rest; the UiSystem lays groups out
 // before it hit-tests and again before drawing, so adding, hiding or resizing children just works.
-class LayoutGroup : public Component {
+class LayoutGroup : public UiPart {
  public:
+  UiPartKind ui_part() const override { return UiPartKind::Layout; }
   LayoutDirection direction = LayoutDirection::Vertical;
   Margins padding;
   float spacing = Theme::space_m;      // reference units between children (and grid rows)

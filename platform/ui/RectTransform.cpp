@@ -6,7 +6,7 @@
 
 namespace qb::platform {
 
-Rect RectTransform::resolve(const RectSpec& s, const Rect& parent) {
+Rect RectTransform::resolve(const Placement& s, const Rect& parent) {
   const Vec2 a_min = parent.point_at(s.anchor_min);
   const Vec2 a_max = parent.point_at(s.anchor_max);
   const Vec2 size = (a_max - a_min) + s.size_delta;
@@ -30,7 +30,7 @@ Rect RectTransform::parent_rect() const {
   return {0.0f, 0.0f, screen.x, screen.y};
 }
 
-Rect RectTransform::rect() const { return resolve(spec(), parent_rect()); }
+Rect RectTransform::rect() const { return resolve(placement(), parent_rect()); }
 
 Rect RectTransform::VisualMap::apply(const Rect& r) const {
   const Vec2 a = apply(Vec2{r.x, r.y});
@@ -40,22 +40,24 @@ Rect RectTransform::VisualMap::apply(const Rect& r) const {
   return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-RectTransform::VisualMap RectTransform::visual_map() const {
-  const RectTransform* parent = parent_rect_transform();
-  const VisualMap outer = parent ? parent->visual_map() : VisualMap{};
-  const Rect r = rect();
+RectTransform::VisualMap RectTransform::local_map(const Rect& r) const {
   const Vec2 pivot_point = r.point_at(pivot);
   const Vec3 t = transform().local_position();
   const Vec3 s = transform().local_scale();
   const Vec2 scale{s.x, s.y};
   // Scale about the pivot, then move: p -> t + pivot + scale * (p - pivot).
-  const VisualMap local{scale, Vec2{t.x, t.y} + pivot_point - scale * pivot_point};
-  return {outer.scale * local.scale, outer.offset + outer.scale * local.offset};
+  return {scale, Vec2{t.x, t.y} + pivot_point - scale * pivot_point};
+}
+
+RectTransform::VisualMap RectTransform::visual_map() const {
+  const RectTransform* parent = parent_rect_transform();
+  const VisualMap outer = parent ? parent->visual_map() : VisualMap{};
+  return compose(outer, local_map(rect()));
 }
 
 Rect RectTransform::screen_rect() const { return visual_map().apply(rect()); }
 
-void RectTransform::set_stretch(Margins margins) { apply(RectSpec::stretch(margins)); }
+void RectTransform::set_stretch(Margins margins) { apply(Placement::stretch(margins)); }
 
 void RectTransform::set_fixed(Vec2 anchor, Vec2 pivot_point, Vec2 pos, Vec2 size) {
   anchor_min = anchor;
@@ -65,7 +67,7 @@ void RectTransform::set_fixed(Vec2 anchor, Vec2 pivot_point, Vec2 pos, Vec2 size
   size_delta = size;
 }
 
-void RectTransform::apply(const RectSpec& s) {
+void RectTransform::apply(const Placement& s) {
   anchor_min = s.anchor_min;
   anchor_max = s.anchor_max;
   pivot = s.pivot;

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/engine/Component.h"
+#include "platform/ui/UiPart.h"
 #include "platform/engine/Math.h"
 #include "platform/ui/Rect.h"
-#include "platform/ui/RectSpec.h"
+#include "platform/ui/Placement.h"
 
 namespace qb::platform {
 
@@ -16,8 +16,10 @@ namespace qb::platform {
 // The object's Transform adds a visual offset on top: local_position x/y moves the element and
 // its children (reference units, y down) and local_scale x/y scales them about the pivot. Tweens
 // use this for slides and pops; screen_rect() includes it, rect() does not.
-class RectTransform : public Component {
+class RectTransform : public UiPart {
  public:
+  UiPartKind ui_part() const override { return UiPartKind::RectTransform; }
+
   Vec2 anchor_min{0.5f};
   Vec2 anchor_max{0.5f};
   Vec2 pivot{0.5f};
@@ -38,8 +40,8 @@ class RectTransform : public Component {
   void set_stretch(Margins margins = {});
   // A fixed `size` whose `pivot` is `pos` away from the parent's `anchor` point.
   void set_fixed(Vec2 anchor, Vec2 pivot_point, Vec2 pos, Vec2 size);
-  void apply(const RectSpec& spec);
-  RectSpec spec() const { return {anchor_min, anchor_max, pivot, anchored_position, size_delta}; }
+  void apply(const Placement& placement);
+  Placement placement() const { return {anchor_min, anchor_max, pivot, anchored_position, size_delta}; }
 
   // Sets the size while keeping the anchors (size_delta for the span the anchors give).
   void set_size(Vec2 size);
@@ -52,9 +54,16 @@ class RectTransform : public Component {
     Rect apply(const Rect& r) const;
   };
   VisualMap visual_map() const;
+  // This element's own move and scale about its pivot, for a layout rect `r` of it.
+  VisualMap local_map(const Rect& r) const;
+  static VisualMap compose(const VisualMap& outer, const VisualMap& inner) {
+    return {outer.scale * inner.scale, outer.offset + outer.scale * inner.offset};
+  }
+  // The layout rect inside a given parent rect (walks top-down through a tree cheaply).
+  Rect rect_in(const Rect& parent) const { return resolve(placement(), parent); }
 
-  // The layout rect for a spec inside a parent rect (the maths of rect(), for tests and tools).
-  static Rect resolve(const RectSpec& spec, const Rect& parent);
+  // The layout rect for a placement inside a parent rect (the maths of rect(), for tests and tools).
+  static Rect resolve(const Placement& placement, const Rect& parent);
 };
 
 }  // namespace qb::platform

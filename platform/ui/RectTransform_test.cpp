@@ -17,28 +17,30 @@ void expect_rect(const Rect& got, const Rect& want, const std::string& what) {
   EXPECT_NEAR(got.h, want.h, 1e-3f) << what;
 }
 
-TEST(RectTransform, SpecsResolveInsideTheParent) {
+TEST(RectTransform, PlacementsResolveInsideTheParent) {
   const Rect parent{100, 200, 400, 600};
   struct Case {
     const char* what;
-    RectSpec spec;
+    Placement placement;
     Rect want;
   };
   const Case cases[] = {
-      {"fill", RectSpec::fill(), {100, 200, 400, 600}},
-      {"stretch with uneven margins", RectSpec::stretch({10, 20, 30, 40}), {110, 220, 360, 540}},
-      {"top band", RectSpec::top(80, 16), {116, 216, 368, 80}},
-      {"bottom band", RectSpec::bottom(80, 16), {116, 704, 368, 80}},
-      {"left column", RectSpec::left(50, 5), {105, 205, 50, 590}},
-      {"right column", RectSpec::right(50, 5), {445, 205, 50, 590}},
-      {"centred, moved", RectSpec::centered(200, 100, 10, -20), {210, 430, 200, 100}},
-      {"bottom-right corner", RectSpec::at(Anchor::BottomRight, {60, 40}, {-8, -8}), {432, 752, 60, 40}},
-      {"top-left corner", RectSpec::at(Anchor::TopLeft, {60, 40}, {8, 8}), {108, 208, 60, 40}},
-      {"middle third", RectSpec::rows(1.0f / 3, 2.0f / 3, 20), {120, 400, 360, 200}},
+      {"fill", Placement::fill(), {100, 200, 400, 600}},
+      {"stretch with uneven margins", Placement::stretch({10, 20, 30, 40}), {110, 220, 360, 540}},
+      {"top band", Placement::top(80, 16), {116, 216, 368, 80}},
+      {"bottom band", Placement::bottom(80, 16), {116, 704, 368, 80}},
+      {"top band, own side margin", Placement::top(50, 150, 40), {140, 350, 320, 50}},
+      {"bottom band, own side margin", Placement::bottom(80, 100, 0), {100, 620, 400, 80}},
+      {"left column", Placement::left(50, 5), {105, 205, 50, 590}},
+      {"right column", Placement::right(50, 5), {445, 205, 50, 590}},
+      {"centred, moved", Placement::centered(200, 100, 10, -20), {210, 430, 200, 100}},
+      {"bottom-right corner", Placement::at(Anchor::BottomRight, {60, 40}, {-8, -8}), {432, 752, 60, 40}},
+      {"top-left corner", Placement::at(Anchor::TopLeft, {60, 40}, {8, 8}), {108, 208, 60, 40}},
+      {"middle third", Placement::rows(1.0f / 3, 2.0f / 3, 20), {120, 400, 360, 200}},
       // Pivot at the top right, anchors spanning the right half: the offset moves the pivot.
-      {"raw fields", RectSpec{{0.5f, 0}, {1, 0}, {1, 0}, {-10, 5}, {-20, 100}}, {310, 205, 180, 100}},
+      {"raw fields", Placement{{0.5f, 0}, {1, 0}, {1, 0}, {-10, 5}, {-20, 100}}, {310, 205, 180, 100}},
   };
-  for (const Case& c : cases) expect_rect(RectTransform::resolve(c.spec, parent), c.want, c.what);
+  for (const Case& c : cases) expect_rect(RectTransform::resolve(c.placement, parent), c.want, c.what);
 }
 
 struct UiScene : ::testing::Test {
@@ -53,11 +55,11 @@ struct UiScene : ::testing::Test {
 TEST_F(UiScene, NestedElementsResolveThroughTheirParentsInBothOrientations) {
   build([](Scene& s) {
     auto& root = ui::canvas(s, "Canvas");
-    auto& card = ui::panel(root, "Card", RectSpec::centered(400, 300));
-    ui::panel(card, "Inner", RectSpec::stretch(10));
-    auto& group = ui::element(card, "Group", RectSpec::top(100));
-    ui::element(group, "Deep", RectSpec::at(Anchor::Right, {40, 40}));
-    ui::panel(root, "Header", RectSpec::top(120, 20));
+    auto& card = ui::panel(root, "Card", Placement::centered(400, 300));
+    ui::panel(card, "Inner", Placement::stretch(10));
+    auto& group = ui::element(card, "Group", Placement::top(100));
+    ui::element(group, "Deep", Placement::at(Anchor::Right, {40, 40}));
+    ui::panel(root, "Header", Placement::top(120, 20));
   });
   expect_rect(rt("Canvas").rect(), {0, 0, 720, 1280}, "canvas is the portrait screen");
   expect_rect(rt("Card").rect(), {160, 490, 400, 300}, "card");
@@ -72,8 +74,8 @@ TEST_F(UiScene, NestedElementsResolveThroughTheirParentsInBothOrientations) {
 TEST_F(UiScene, TransformOffsetsAndScalesMoveTheDrawnRectOfTheSubtree) {
   build([](Scene& s) {
     auto& root = ui::canvas(s, "Canvas");
-    auto& card = ui::panel(root, "Card", RectSpec::centered(400, 200));
-    ui::panel(card, "Child", RectSpec::at(Anchor::TopLeft, {100, 50}));
+    auto& card = ui::panel(root, "Card", Placement::centered(400, 200));
+    ui::panel(card, "Child", Placement::at(Anchor::TopLeft, {100, 50}));
   });
   GameObject* card = d.scene()->find("Card");
   card->transform().set_local_scale({2, 2, 1});  // about its centre (360, 640)
@@ -88,7 +90,7 @@ TEST_F(UiScene, TransformOffsetsAndScalesMoveTheDrawnRectOfTheSubtree) {
 TEST_F(UiScene, SetSizeKeepsAnchorsAndSetFixedPlacesThePivot) {
   build([](Scene& s) {
     auto& root = ui::canvas(s, "Canvas");
-    ui::element(root, "Bar", RectSpec::top(100));
+    ui::element(root, "Bar", Placement::top(100));
   });
   rt("Bar").set_size({700, 50});
   expect_rect(rt("Bar").rect(), {10, 0, 700, 50}, "width from a stretched span");

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/engine/Component.h"
+#include "platform/ui/UiPart.h"
 #include "platform/engine/Math.h"
 
 namespace qb::platform {
@@ -10,8 +10,10 @@ enum class VisualState { Normal, Pressed, Disabled };
 // controls). The UiSystem routes a press to the element it went down on: pointer_down, then
 // pointer_drag for each move while held, then pointer_up (or pointer_cancel when the element is
 // hidden, disabled or the scene ends mid-press).
-class Selectable : public Component {
+class Selectable : public UiPart {
  public:
+  UiPartKind ui_part() const override { return UiPartKind::Selectable; }
+
   bool interactable = true;
 
   // Interactable, enabled, shown, and no CanvasGroup above it turns interaction off.
@@ -26,6 +28,14 @@ class Selectable : public Component {
   void end_press(Vec2 screen, bool released_inside);
   void cancel_press();
   bool press_active() const { return pressed_; }
+
+  // --- look, for the drawing walk -------------------------------------------------------------
+  // The fill of the Panel on the same object in the current state (the panel's own by default).
+  virtual Color fill_color(Color panel_color) const { return panel_color; }
+  // Drawn size of the element and its children, relative (buttons shrink a little while held).
+  virtual float draw_scale() const { return 1.0f; }
+  // Alpha of the graphics below the element (labels of a disabled button fade).
+  virtual float content_alpha() const { return 1.0f; }
 
   void on_disable() override { cancel_press(); }
 

@@ -22,6 +22,7 @@ class Toggle : public Selectable {
   // Flips as a tap would; false (and nothing happens) when hidden or not interactable.
   bool click();
   Color current_color() const;
+  Color fill_color(Color) const override { return current_color(); }
 
   void on_enable() override;
 

@@ -22,40 +22,82 @@
 namespace qb::platform {
 namespace {
 
-bool blocks_raycasts(const GameObject& o) {
-  for (const CanvasGroup* g : o.get_components<CanvasGroup>()) {
-    if (g->enabled() && !g->blocks_raycasts) return false;
-  }
-  return true;
+// What the UI walks need to know about an element, gathered in one pass over its components.
+struct Parts {
+  const RectTransform* rect = nullptr;
+  bool canvas = false;
+  bool blocks_raycasts = true;
+  float alpha = 1.0f;                   // product of its enabled CanvasGroups
+  bool raycast_target = false;          // an enabled Selectable, or a graphic that catches rays
+  Selectable* selectable = nullptr;     // the first enabled one
+};
+
+UiPart* as_part(const std::shared_ptr<Component>& c) {
+  return c->destroyed() ? nullptr : dynamic_cast<UiPart*>(c.get());
 }
 
-float group_alpha(const GameObject& o) {
-  float a = 1.0f;
-  for (const CanvasGroup* g : o.get_components<CanvasGroup>()) {
-    if (g->enabled()) a *= std::clamp(g->alpha, 0.0f, 1.0f);
+Parts classify(const GameObject& o) {
+  Parts p;
+  for (const auto& c : o.components()) {
+    UiPart* part = as_part(c);
+    if (!part) continue;
+    switch (part->ui_part()) {
+      case UiPartKind::RectTransform:
+        if (!p.rect) p.rect = static_cast<const RectTransform*>(part);
+        break;
+      case UiPartKind::Canvas:
+        p.canvas = true;
+        break;
+      case UiPartKind::CanvasGroup:
+        if (const auto* g = static_cast<const CanvasGroup*>(part); g->enabled()) {
+          p.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+          p.blocks_raycasts = p.blocks_raycasts && g->blocks_raycasts;
+        }
+        break;
+      case UiPartKind::Graphic:
+        if (part->enabled() && static_cast<const Graphic*>(part)->raycast_target) p.raycast_target = true;
+        break;
+      case UiPartKind::Selectable:
+        if (part->enabled()) {
+          p.raycast_target = true;
+          if (!p.selectable) p.selectable = static_cast<Selectable*>(part);
+        }
+        break;
+      case UiPartKind::Layout:
+        break;
+    }
   }
-  return a;
+  return p;
 }
 
-bool is_raycast_target(const GameObject& o) {
-  for (const Selectable* s : o.get_components<Selectable>()) {
-    if (s->enabled()) return true;
-  }
-  for (const Graphic* g : o.get_components<Graphic>()) {
-    if (g->enabled() && g->raycast_target) return true;
-  }
-  return false;
+// The layout rect and visual map an element passes to its children, resolved top-down so a walk
+// over a tree costs one step per element.
+struct Space {
+  Rect layout;
+  RectTransform::VisualMap map;
+};
+
+// The element's own space; without a RectTransform it passes `parent` on.
+Space resolve(const Parts& parts, const Space& parent, const Rect& screen) {
+  const Space outer = parts.canvas ? Space{screen, {}} : parent;
+  if (!parts.rect) return outer;
+  Space own;
+  own.layout = parts.rect->rect_in(outer.layout);
+  own.map = RectTransform::compose(outer.map, parts.rect->local_map(own.layout));
+  return own;
 }
 
-GameObject* topmost_at(GameObject& o, Vec2 p) {
-  if (!o.active_self() || !blocks_raycasts(o)) return nullptr;
+GameObject* topmost_at(GameObject& o, Vec2 p, const Space& parent, const Rect& screen) {
+  if (!o.active_self()) return nullptr;
+  const Parts parts = classify(o);
+  if (!parts.blocks_raycasts) return nullptr;
+  const Space own = resolve(parts, parent, screen);
   const auto& children = o.transform().children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    if (GameObject* hit = topmost_at((*it)->game_object(), p)) return hit;
+    if (GameObject* hit = topmost_at((*it)->game_object(), p, own, screen)) return hit;
   }
-  if (!is_raycast_target(o)) return nullptr;
-  const auto* rt = o.get_component<RectTransform>();
-  return rt && rt->screen_rect().contains(p) ? &o : nullptr;
+  if (!parts.rect || !parts.raycast_target) return nullptr;
+  return own.map.apply(own.layout).contains(p) ? &o : nullptr;
 }
 
 int depth_of(const GameObject& o) {
@@ -100,11 +142,17 @@ UiSystem::UiSystem(Device& device) : device_(&device), input_(device.subsystem<I
 
 UiSystem::~UiSystem() = default;
 
+void UiSystem::add_canvas(Canvas& canvas) { canvases_.push_back(canvas.ref<Canvas>()); }
+
+void UiSystem::remove_canvas(const Canvas& canvas) {
+  std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
+}
+
 std::vector<Canvas*> UiSystem::canvases() const {
   std::vector<Canvas*> out;
-  if (!device_->scene()) return out;
-  for (Canvas* c : device_->scene()->find_components<Canvas>()) {
-    if (!c->enabled()) continue;
+  for (const Ref<Canvas>& ref : canvases_) {
+    Canvas* c = ref.get();
+    if (!c || !c->is_active_and_enabled()) continue;
     const Transform* parent = c->transform().parent();
     if (parent && parent->game_object().get_component_in_parent<Canvas>()) continue;  // nested
     out.push_back(c);
@@ -116,8 +164,10 @@ std::vector<Canvas*> UiSystem::canvases() const {
 
 GameObject* UiSystem::hit_test(Vec2 screen) const {
   const auto list = canvases();
+  const Vec2 size = device_->screen_size();
+  const Rect full{0, 0, size.x, size.y};
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if (GameObject* hit = topmost_at((*it)->game_object(), screen)) return hit;
+    if (GameObject* hit = topmost_at((*it)->game_object(), screen, Space{full, {}}, full)) return hit;
   }
   return nullptr;
 }
@@ -125,10 +175,9 @@ GameObject* UiSystem::hit_test(Vec2 screen) const {
 Selectable* UiSystem::selectable_at(Vec2 screen) const {
   for (GameObject* o = hit_test(screen); o;
        o = o->transform().parent() ? &o->transform().parent()->game_object() : nullptr) {
-    for (Selectable* s : o->get_components<Selectable>()) {
-      if (s->enabled()) return s;
-    }
-    if (o->get_component<Canvas>()) break;
+    const Parts parts = classify(*o);
+    if (parts.selectable) return parts.selectable;
+    if (parts.canvas) break;
   }
   return nullptr;
 }
@@ -136,45 +185,44 @@ Selectable* UiSystem::selectable_at(Vec2 screen) const {
 void UiSystem::for_each_draw_item(const std::function<void(const UiDrawItem&)>& fn) const {
   struct Walker {
     const std::function<void(const UiDrawItem&)>& fn;
+    Rect screen;
     int sort_order;
-    void visit(const GameObject& o, float alpha, const RectTransform::VisualMap& extra) const {
+    // `extra` is the pressed-button shrink applied on top of the layout.
+    void visit(const GameObject& o, const Space& parent, float alpha,
+               const RectTransform::VisualMap& extra) const {
       if (!o.active_self()) return;
-      alpha *= group_alpha(o);
-      const auto* rt = o.get_component<RectTransform>();
-      const Button* button = o.get_component<Button>();
-      if (button && !button->enabled()) button = nullptr;
-      const Toggle* toggle = o.get_component<Toggle>();
-      if (toggle && !toggle->enabled()) toggle = nullptr;
+      const Parts parts = classify(o);
+      alpha *= parts.alpha;
+      const Space own = resolve(parts, parent, screen);
+      const Selectable* sel = parts.selectable;
       RectTransform::VisualMap map = extra;
       float child_alpha = alpha;
-      if (rt && button) {
-        if (button->pressed()) {
-          map = scaled_about(extra, rt->screen_rect().center(), button->style.pressed_scale);
+      if (parts.rect) {
+        const Rect drawn = own.map.apply(own.layout);
+        if (sel) {
+          if (const float s = sel->draw_scale(); s != 1.0f) map = scaled_about(extra, drawn.center(), s);
+          child_alpha *= sel->content_alpha();
         }
-        if (button->visual_state() == VisualState::Disabled) {
-          child_alpha *= button->style.disabled_content_alpha;
-        }
-      }
-      if (rt) {
-        const Rect r = map.apply(rt->screen_rect());
-        for (const Graphic* g : o.get_components<Graphic>()) {
-          if (!g->enabled()) continue;
-          Color c = g->color;
-          if (g->kind() == GraphicKind::Panel) {
-            if (button) c = button->current_color();
-            if (toggle) c = toggle->current_color();
-          }
-          c.a *= alpha;
-          fn(UiDrawItem{g, rt, r, c, sort_order});
+        const Rect r = map.apply(drawn);
+        for (const auto& c : o.components()) {
+          const UiPart* part = as_part(c);
+          if (!part || part->ui_part() != UiPartKind::Graphic || !part->enabled()) continue;
+          const auto& g = static_cast<const Graphic&>(*part);
+          Color color = g.color;
+          if (sel && g.kind() == GraphicKind::Panel) color = sel->fill_color(color);
+          color.a *= alpha;
+          fn(UiDrawItem{&g, parts.rect, r, color, sort_order});
         }
       }
       for (const Transform* child : o.transform().children()) {
-        visit(child->game_object(), child_alpha, map);
+        visit(child->game_object(), own, child_alpha, map);
       }
     }
   };
+  const Vec2 size = device_->screen_size();
+  const Rect full{0, 0, size.x, size.y};
   for (const Canvas* c : canvases()) {
-    Walker{fn, c->sort_order}.visit(c->game_object(), 1.0f, {});
+    Walker{fn, full, c->sort_order}.visit(c->game_object(), Space{full, {}}, 1.0f, {});
   }
 }
 
@@ -205,7 +253,7 @@ void UiSystem::update_layouts() {
   for (LayoutGroup* g : groups) g->apply();
 }
 
-void UiSystem::on_input(Device& device) {
+void UiSystem::on_input([[maybe_unused]] Device& device) {
   if (!input_) return;
   assert(input_->frame() == device.time().frame_count &&
          "the Input subsystem must be added to the device before the UiSystem");
@@ -268,6 +316,8 @@ void UiSystem::on_scene_unloading(Device&, Scene&) {
   pressed_.reset();
   focused_.reset();
 }
+
+void UiSystem::on_scene_unloaded(Device&) { canvases_.clear(); }
 
 void UiSystem::on_scene_loaded(Device&, Scene&) { update_layouts(); }
 

@@ -65,12 +65,17 @@ class UiSystem : public Subsystem {
   void forget_focus() { focused_.reset(); }
   Selectable* pressed() const;
 
+  // Called by Canvas as it is enabled and disabled.
+  void add_canvas(Canvas& canvas);
+  void remove_canvas(const Canvas& canvas);
+
   // Lays out every active LayoutGroup, outer groups first.
   void update_layouts();
 
   void on_input(Device& device) override;
   void on_after_routines(Device& device) override;
   void on_scene_unloading(Device& device, Scene& scene) override;
+  void on_scene_unloaded(Device& device) override;
   void on_scene_loaded(Device& device, Scene& scene) override;
 
  private:
@@ -84,6 +89,7 @@ class UiSystem : public Subsystem {
   Registration hit_test_registration_;
   Ref<Selectable> pressed_;
   Ref<InputField> focused_;
+  std::vector<Ref<Canvas>> canvases_;  // enabled ones, in the order they were enabled
 };
 
 }  // namespace qb::platform

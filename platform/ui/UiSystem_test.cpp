@@ -16,9 +16,9 @@ struct Buttons : UiRig, ::testing::Test {
   void SetUp() override {
     build([this](Scene& s) {
       auto& root = ui::canvas(s, "Canvas");
-      auto& group = ui::element(root, "Group", RectSpec::fill());
-      ui::button(group, "A", RectSpec::at(Anchor::TopLeft, {200, 100}, {100, 100}), "A", [this] { ++a; });
-      ui::button(root, "B", RectSpec::at(Anchor::TopLeft, {200, 100}, {400, 100}), "B", [this] { ++b; });
+      auto& group = ui::element(root, "Group", Placement::fill());
+      ui::button(group, "A", Placement::at(Anchor::TopLeft, {200, 100}, {100, 100}), "A", [this] { ++a; });
+      ui::button(root, "B", Placement::at(Anchor::TopLeft, {200, 100}, {400, 100}), "B", [this] { ++b; });
     });
   }
   static constexpr Vec2 kOnA{200, 150};
@@ -56,6 +56,16 @@ TEST_F(Buttons, ATapClicksOnceAndClickWorksOnlyOnLiveInteractableButtons) {
     EXPECT_TRUE(button.click()) << c.what;
     EXPECT_EQ(a, 1) << c.what;
   }
+}
+
+TEST_F(Buttons, ScriptedPlayFindsButtonsByName) {
+  EXPECT_TRUE(ui::click(*device.scene(), "B"));
+  EXPECT_EQ(b, 1);
+  EXPECT_FALSE(ui::click(*device.scene(), "Nope"));
+  find("B").set_active(false);
+  EXPECT_FALSE(ui::click(*device.scene(), "B"));
+  EXPECT_EQ(ui::find<Button>(*device.scene(), "B"), nullptr);
+  EXPECT_EQ(ui::find<Button>(*device.scene(), "A"), &get<Button>("A"));
 }
 
 TEST_F(Buttons, ClickNeedsTheReleaseOverTheButtonThePressBeganOn) {
@@ -110,7 +120,7 @@ TEST_F(Buttons, ListenersMayDestroyTheButtonAndTheRestStillRun) {
 struct Stack : UiRig, ::testing::Test {
   std::vector<std::string> clicks;
   Button& add(ui::Parent p, const char* name, Vec2 at, Vec2 size = {200, 200}) {
-    return ui::button(p, name, RectSpec::at(Anchor::TopLeft, size, at), name,
+    return ui::button(p, name, Placement::at(Anchor::TopLeft, size, at), name,
                       [this, name] { clicks.emplace_back(name); });
   }
 };
@@ -161,8 +171,8 @@ TEST_F(Stack, TapsOnUiNeverReachTheWorld) {
     s.create_object("Ball").add_component<WorldTap>();
     auto& root = ui::canvas(s, "Canvas");
     add(root, "Pause", {0, 0});
-    ui::panel(root, "Decor", RectSpec::at(Anchor::TopLeft, {200, 200}, {300, 0}));  // not a target
-    ui::panel(root, "Card", RectSpec::at(Anchor::TopLeft, {200, 200}, {0, 300})).raycast_target = true;
+    ui::panel(root, "Decor", Placement::at(Anchor::TopLeft, {200, 200}, {300, 0}));  // not a target
+    ui::panel(root, "Card", Placement::at(Anchor::TopLeft, {200, 200}, {0, 300})).raycast_target = true;
     Button& off = add(root, "Locked", {300, 300});
     off.interactable = false;
   });
@@ -192,9 +202,9 @@ TEST_F(Stack, TapsOnUiNeverReachTheWorld) {
 TEST_F(Stack, DrawListIsBackToFrontWithStateTintsAndGroupAlpha) {
   build([this](Scene& s) {
     auto& top = ui::canvas(s, "Top", 1);
-    ui::panel(top, "TopPanel", RectSpec::fill(), Theme::scrim);
+    ui::panel(top, "TopPanel", Placement::fill(), Theme::scrim);
     auto& root = ui::canvas(s, "Canvas");
-    auto& faded = ui::panel(root, "Faded", RectSpec::fill(), Theme::surface);
+    auto& faded = ui::panel(root, "Faded", Placement::fill(), Theme::surface);
     faded.game_object().add_component<CanvasGroup>().alpha = 0.5f;
     add(faded, "Go", {0, 0}).interactable = false;
   });

@@ -59,7 +59,12 @@ void RelayCore::on_peer_connected(PeerId peer_id, std::string_view address) {
   assert(!peers_.contains(peer_id) && "peer id reused while still connected");
   auto peer = std::make_unique<Peer>();
   peer->id = peer_id;
-  peer->failure_key = address.empty() ? "#" + std::to_string(peer_id) : std::string(address);
+  if (address.empty()) {
+    peer->failure_key = "#";
+    peer->failure_key += std::to_string(peer_id);
+  } else {
+    peer->failure_key = address;
+  }
   auto& record = failures_[peer->failure_key];
   if (!record) record = std::make_unique<FailureRecord>();
   ++record->users;

@@ -89,9 +89,11 @@ void RelayServer::service(std::uint32_t timeout_ms) {
   // Bounded so that a flood cannot starve the timers.
   constexpr int kMaxEventsPerService = 8192;
   ENetEvent event;
-  int result = enet_host_service(host_, &event, timeout_ms);
   core_->tick(now());
-  for (int handled = 0; result > 0 && handled < kMaxEventsPerService; ++handled) {
+  for (int handled = 0; handled < kMaxEventsPerService; ++handled) {
+    // Only the first call may wait; the rest drain what has arrived.
+    if (enet_host_service(host_, &event, handled == 0 ? timeout_ms : 0) <= 0) break;
+    if (handled == 0) core_->tick(now());
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         const PeerId id = next_peer_id_++;
@@ -121,9 +123,9 @@ void RelayServer::service(std::uint32_t timeout_ms) {
       case ENET_EVENT_TYPE_NONE:
         break;
     }
-    result = enet_host_service(host_, &event, 0);
   }
-  enet_host_flush(host_);
+  // What the handlers queued goes out with the next service call's first pass (or the last call
+  // above, which found nothing more to dispatch).
 }
 
 void RelayServer::stop(std::uint32_t linger_ms) {

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/physics3d/PhysicsTypes3D.h"
+
+namespace qb::platform {
+
+class Physics3D;
+class Rigidbody;
+
+// Surface of a 3D collider. A body made of several colliders uses the material of its first
+// solid one.
+struct PhysicsMaterial {
+  float friction = 0.6f;    // >= 0; a pair uses a * b
+  float bounciness = 0.0f;  // 0 (none) to 1; a pair uses a * b
+  friend bool operator==(const PhysicsMaterial&, const PhysicsMaterial&) = default;
+};
+
+// A 3D shape. It belongs to the Rigidbody on its object or on the nearest ancestor; without one it
+// is static at its object's transform. Sizes scale with the object's lossy scale; `center` is in
+// the object's local space. Changes to any field or to the transform take effect at the next
+// physics step. Disabling the component or hiding the object takes the collider out of the world;
+// neither side hears an exit for contacts it had. A shape scaled or sized to nothing (under
+// 0.0001 units) is out of the world until it grows.
+class Collider : public Component {
+ public:
+  bool is_trigger = false;  // reports trigger callbacks and pushes nothing
+  Vec3 center{0.0f};        // shape centre in the object's local space, world units before scale
+  PhysicsMaterial material;
+
+  // The Rigidbody this collider belongs to now, or nullptr when it is static on its own.
+  Rigidbody* attached_rigidbody() const;
+  bool is_built() const { return !collider_.is_null(); }
+
+  void on_enable() override;
+  void on_disable() override;
+
+ protected:
+  // The shape in the object's frame, with its sizes multiplied by `scale` (the object's lossy
+  // scale, never negative); the caller fills in the placement.
+  virtual ColliderDef3D shape(Vec3 scale) const = 0;
+
+ private:
+  friend class Physics3D;
+
+  Physics3D* physics_ = nullptr;  // set while registered
+  std::size_t slot_ = 0;          // index in the subsystem's list
+  std::uint64_t id_ = 0;          // stable key given to the world; 0 until first registered
+  Rigidbody* rigidbody_ = nullptr;  // the body it is built on; nullptr for its own static body
+  BodyHandle3D own_body_;           // the static body of a collider without a Rigidbody
+  ColliderHandle3D collider_;
+  ColliderDef3D built_;             // the shape as created in the world (scale 1)
+  ColliderDef3D wanted_;            // the shape as last computed from the fields
+  PhysicsMaterial built_material_;  // own static body: its material
+  Vec3 synced_position_{0.0f};      // own static body: the transform's pose at the last sync
+  Quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+}  // namespace qb::platform

@@ -1,0 +1,589 @@
+#include "platform/physics3d/Physics3D.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/physics3d/Collider.h"
+#include "platform/physics3d/PhysicsWorld3D.h"
+#include "platform/physics3d/Rigidbody.h"
+
+namespace qb::platform {
+namespace {
+
+// Shapes thinner than this in any direction stay out of the world.
+constexpr float kMinExtent = 1.0e-4f;
+constexpr Quat kIdentity{1.0f, 0.0f, 0.0f, 0.0f};
+
+[[maybe_unused]] bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The world's damping keeps (1 - d)^dt of the velocity each step; drag keeps 1 / (1 + drag * dt).
+float damping_of(float drag) {
+  if (!(drag > 0.0f)) return 0.0f;
+  constexpr float dt = Time::kFixedDeltaTime;
+  return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
+}
+
+glm::bvec3 frozen_positions(RigidbodyConstraints c) {
+  return {has(c, RigidbodyConstraints::FreezePositionX), has(c, RigidbodyConstraints::FreezePositionY),
+          has(c, RigidbodyConstraints::FreezePositionZ)};
+}
+glm::bvec3 frozen_rotations(RigidbodyConstraints c) {
+  return {has(c, RigidbodyConstraints::FreezeRotationX), has(c, RigidbodyConstraints::FreezeRotationY),
+          has(c, RigidbodyConstraints::FreezeRotationZ)};
+}
+
+bool buildable(const ColliderDef3D& d) {
+  switch (d.shape) {
+    case ColliderShape3D::Box: return d.size.x >= kMinExtent && d.size.y >= kMinExtent && d.size.z >= kMinExtent;
+    case ColliderShape3D::Sphere: return d.radius >= kMinExtent;
+    case ColliderShape3D::Capsule:
+    case ColliderShape3D::Cylinder: return d.radius >= kMinExtent && d.height >= kMinExtent;
+    case ColliderShape3D::Mesh: {
+      if (d.vertices.size() < 4 || d.indices.empty()) return false;  // not given yet
+      assert(d.indices.size() % 3 == 0 &&
+             std::all_of(d.indices.begin(), d.indices.end(), [&](std::uint32_t i) { return i < d.vertices.size(); }) &&
+             "mesh indices come in threes and name existing vertices");
+      glm::vec3 lo = d.vertices.front();
+      glm::vec3 hi = lo;
+      for (const glm::vec3 v : d.vertices) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+      }
+      const glm::vec3 extent = hi - lo;
+      return std::max({extent.x, extent.y, extent.z}) >= kMinExtent;
+    }
+  }
+  return false;
+}
+
+bool same_geometry(const ColliderDef3D& a, const ColliderDef3D& b) {
+  return a.shape == b.shape && a.size == b.size && a.radius == b.radius && a.height == b.height && a.axis == b.axis &&
+         a.vertices == b.vertices && a.indices == b.indices && a.offset == b.offset && a.rotation == b.rotation;
+}
+
+bool near(float want, float have) { return std::abs(want - have) <= 1.0e-5f * std::max(1.0f, std::abs(want)); }
+bool near(glm::vec3 want, glm::vec3 have) { return near(want.x, have.x) && near(want.y, have.y) && near(want.z, have.z); }
+
+// The factor s with want == base scaled by s (sizes and offset), if there is one.
+std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3D& want) {
+  if (base.shape != want.shape || base.axis != want.axis || base.rotation != want.rotation ||
+      base.vertices.size() != want.vertices.size() || base.indices != want.indices) {
+    return std::nullopt;
+  }
+  float s = 0.0f;
+  switch (base.shape) {
+    case ColliderShape3D::Box: s = want.size.x / base.size.x; break;
+    case ColliderShape3D::Sphere:
+    case ColliderShape3D::Capsule:
+    case ColliderShape3D::Cylinder: s = want.radius / base.radius; break;
+    case ColliderShape3D::Mesh: {
+      float best = 0.0f;
+      for (std::size_t i = 0; i < base.vertices.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+          if (std::abs(base.vertices[i][k]) > std::abs(best)) {
+            best = base.vertices[i][k];
+            s = want.vertices[i][k] / best;
+          }
+        }
+      }
+      break;
+    }
+  }
+  if (!(s > 0.0f) || !std::isfinite(s) || !near(want.offset, base.offset * s)) return std::nullopt;
+  switch (base.shape) {
+    case ColliderShape3D::Box:
+      if (!near(want.size, base.size * s)) return std::nullopt;
+      break;
+    case ColliderShape3D::Sphere: break;
+    case ColliderShape3D::Capsule:
+    case ColliderShape3D::Cylinder:
+      if (!near(want.height, base.height * s)) return std::nullopt;
+      break;
+    case ColliderShape3D::Mesh:
+      for (std::size_t i = 0; i < base.vertices.size(); ++i) {
+        if (!near(want.vertices[i], base.vertices[i] * s)) return std::nullopt;
+      }
+      break;
+  }
+  return s;
+}
+
+// Where a collider's object sits in its body's frame (the body object's position and rotation).
+// Only local values enter, so a body moving through the world leaves the result exactly unchanged.
+struct Placement {
+  Vec3 centre{0.0f};
+  Quat rotation = kIdentity;
+};
+
+Placement place(const Transform& collider, const Transform* body, Vec3 center) {
+  if (body == nullptr || body == &collider) return {center * collider.lossy_scale(), kIdentity};
+  Mat4 m(1.0f);
+  Quat turn = kIdentity;
+  for (const Transform* t = &collider; t != nullptr && t != body; t = t->parent()) {
+    m = t->local_matrix() * m;
+    turn = t->local_rotation() * turn;
+  }
+  const Vec4 p = glm::scale(Mat4(1.0f), body->lossy_scale()) * m * Vec4(center, 1.0f);
+  return {Vec3(p), glm::normalize(turn)};
+}
+
+ContactCallback callback_of(ContactKind3D kind) {
+  switch (kind) {
+    case ContactKind3D::CollisionEnter: return ContactCallback::CollisionEnter;
+    case ContactKind3D::CollisionExit: return ContactCallback::CollisionExit;
+    case ContactKind3D::TriggerEnter: return ContactCallback::TriggerEnter;
+    case ContactKind3D::TriggerExit: return ContactCallback::TriggerExit;
+  }
+  return ContactCallback::CollisionEnter;
+}
+
+}  // namespace
+
+Physics3D::Physics3D(Device& device, const WorldDef3D& def) : device_(&device), def_(def) {}
+
+Physics3D::~Physics3D() {
+  for (Rigidbody* rb : bodies_) rb->physics_ = nullptr;
+  for (Collider* c : colliders_) c->physics_ = nullptr;
+}
+
+Vec3 Physics3D::gravity() const { return def_.gravity; }
+
+void Physics3D::set_gravity(Vec3 g) {
+  assert(finite(g) && "gravity must be finite");
+  def_.gravity = g;
+  if (world_) world_->set_gravity(g);
+}
+
+std::size_t Physics3D::body_count() const { return world_ ? world_->body_count() : 0; }
+
+PhysicsWorld3D& Physics3D::ensure_world() {
+  if (!world_) world_ = std::make_unique<PhysicsWorld3D>(def_);
+  return *world_;
+}
+
+// ---- registration ----------------------------------------------------------------------------
+
+void Physics3D::add(Rigidbody& rb) {
+  const GameObject* object = &rb.game_object();
+  auto [it, inserted] = body_of_object_.try_emplace(object, &rb);
+  if (!inserted) {
+    device_->log().warn("'{}' has two Rigidbody components; the second is ignored", object->name());
+    return;
+  }
+  rb.physics_ = this;
+  rb.slot_ = bodies_.size();
+  bodies_.push_back(&rb);
+}
+
+void Physics3D::remove(Rigidbody& rb) {
+  drop_body(rb);
+  Rigidbody* last = bodies_.back();
+  bodies_[rb.slot_] = last;
+  last->slot_ = rb.slot_;
+  bodies_.pop_back();
+  body_of_object_.erase(&rb.game_object());
+  rb.physics_ = nullptr;
+  rb.pending_velocity_.reset();
+  rb.pending_angular_velocity_.reset();
+  rb.pending_force_ = rb.pending_impulse_ = Vec3{0.0f};
+  rb.pending_torque_ = rb.pending_angular_impulse_ = rb.pending_angular_acceleration_ = Vec3{0.0f};
+  rb.move_target_.reset();
+  rb.move_rotation_.reset();
+}
+
+void Physics3D::add(Collider& c) {
+  if (c.id_ == 0) c.id_ = next_id_++;
+  c.physics_ = this;
+  c.slot_ = colliders_.size();
+  colliders_.push_back(&c);
+  collider_of_id_[c.id_] = &c;
+}
+
+void Physics3D::remove(Collider& c) {
+  drop_collider(c);
+  Collider* last = colliders_.back();
+  colliders_[c.slot_] = last;
+  last->slot_ = c.slot_;
+  colliders_.pop_back();
+  collider_of_id_.erase(c.id_);
+  c.physics_ = nullptr;
+}
+
+Rigidbody* Physics3D::rigidbody_for(const Collider& c) const {
+  if (body_of_object_.empty()) return nullptr;
+  for (const Transform* t = &c.transform(); t != nullptr; t = t->parent()) {
+    auto it = body_of_object_.find(&t->game_object());
+    if (it != body_of_object_.end()) return it->second;
+  }
+  return nullptr;
+}
+
+Collider* Physics3D::collider_by_id(std::uint64_t id) const {
+  auto it = collider_of_id_.find(id);
+  return it == collider_of_id_.end() ? nullptr : it->second;
+}
+
+// ---- building --------------------------------------------------------------------------------
+
+void Physics3D::sync() {
+  if (!device_->scene() || (bodies_.empty() && colliders_.empty())) return;
+  ensure_world();
+  for (Rigidbody* rb : bodies_) sync_body(*rb);
+  for (Collider* c : colliders_) sync_collider(*c);
+  PhysicsWorld3D& w = *world_;
+  for (Rigidbody* rb : bodies_) {
+    sync_material(*rb);
+    // Impulses wait for the colliders: the inertia of the body's shape is known by now.
+    if (rb->pending_force_ != Vec3{0.0f}) w.add_force(rb->body_, rb->pending_force_);
+    if (rb->pending_impulse_ != Vec3{0.0f}) w.add_impulse(rb->body_, rb->pending_impulse_);
+    if (rb->pending_torque_ != Vec3{0.0f}) w.add_torque(rb->body_, rb->pending_torque_);
+    if (rb->pending_angular_impulse_ != Vec3{0.0f}) w.add_angular_impulse(rb->body_, rb->pending_angular_impulse_);
+    rb->pending_force_ = rb->pending_impulse_ = rb->pending_torque_ = rb->pending_angular_impulse_ = Vec3{0.0f};
+  }
+}
+
+void Physics3D::build_body(Rigidbody& rb) {
+  const Transform& t = rb.transform();
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  BodyDef3D d;
+  d.type = rb.is_kinematic ? BodyType3D::Kinematic : BodyType3D::Dynamic;
+  d.position = p;
+  d.rotation = glm::normalize(q);
+  d.mass = std::max(rb.mass, 1.0e-4f);
+  d.linear_velocity = rb.pending_velocity_.value_or(Vec3{0.0f});
+  d.angular_velocity = rb.pending_angular_velocity_.value_or(Vec3{0.0f});
+  d.linear_damping = damping_of(rb.drag);
+  d.angular_damping = damping_of(rb.angular_drag);
+  d.use_gravity = rb.use_gravity;
+  d.freeze_position = frozen_positions(rb.constraints);
+  d.freeze_rotation = frozen_rotations(rb.constraints);
+  d.continuous = rb.collision_detection == CollisionDetection::Continuous;
+  rb.body_ = world_->create_body(d);
+  rb.built_ = {rb.mass, rb.drag, rb.angular_drag, rb.use_gravity, rb.is_kinematic, rb.constraints,
+               rb.collision_detection, -1.0f, 0.0f};
+  rb.pending_velocity_.reset();
+  rb.pending_angular_velocity_.reset();
+  rb.synced_position_ = p;
+  rb.synced_rotation_ = q;
+  rb.body_position_ = p;
+  rb.body_rotation_ = d.rotation;
+}
+
+void Physics3D::sync_body(Rigidbody& rb) {
+  if (!rb.is_built()) {
+    build_body(rb);
+    return;
+  }
+  PhysicsWorld3D& w = *world_;
+  Rigidbody::Built& b = rb.built_;
+  if (b.collision_detection != rb.collision_detection) {
+    // The world cannot switch it in place: build the body again, keeping its motion.
+    rb.pending_velocity_ = w.linear_velocity(rb.body_);
+    rb.pending_angular_velocity_ = w.angular_velocity(rb.body_);
+    drop_body(rb);
+    build_body(rb);
+    return;
+  }
+  if (b.is_kinematic != rb.is_kinematic) {
+    w.set_type(rb.body_, (b.is_kinematic = rb.is_kinematic) ? BodyType3D::Kinematic : BodyType3D::Dynamic);
+  }
+  if (b.mass != rb.mass) w.set_mass(rb.body_, std::max(b.mass = rb.mass, 1.0e-4f));
+  if (b.drag != rb.drag || b.angular_drag != rb.angular_drag) {
+    b.drag = rb.drag;
+    b.angular_drag = rb.angular_drag;
+    w.set_damping(rb.body_, damping_of(b.drag), damping_of(b.angular_drag));
+  }
+  if (b.use_gravity != rb.use_gravity) w.set_use_gravity(rb.body_, b.use_gravity = rb.use_gravity);
+  if (b.constraints != rb.constraints) {
+    b.constraints = rb.constraints;
+    w.set_freeze(rb.body_, frozen_positions(b.constraints), frozen_rotations(b.constraints));
+  }
+
+  // Game code moved the object since the last sync: a dynamic body jumps there, a kinematic one
+  // glides there during the step.
+  const Transform& t = rb.transform();
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  if (p != rb.synced_position_ || q != rb.synced_rotation_) {
+    rb.synced_position_ = p;
+    rb.synced_rotation_ = q;
+    if (rb.is_kinematic) {
+      w.move_kinematic(rb.body_, p, glm::normalize(q));
+    } else {
+      rb.body_position_ = p;
+      rb.body_rotation_ = glm::normalize(q);
+      w.set_transform(rb.body_, p, rb.body_rotation_);
+    }
+  }
+}
+
+void Physics3D::sync_material(Rigidbody& rb) {
+  auto solid = std::find_if(rb.attached_.begin(), rb.attached_.end(), [](const Collider* c) { return !c->is_trigger; });
+  if (solid == rb.attached_.end()) return;
+  const PhysicsMaterial& m = (*solid)->material;
+  if (m.friction == rb.built_.friction && m.bounciness == rb.built_.bounciness) return;
+  rb.built_.friction = m.friction;
+  rb.built_.bounciness = m.bounciness;
+  world_->set_material(rb.body_, std::max(0.0f, m.friction), std::clamp(m.bounciness, 0.0f, 1.0f));
+}
+
+void Physics3D::drop_body(Rigidbody& rb) {
+  for (Collider* c : rb.attached_) {
+    c->rigidbody_ = nullptr;
+    c->collider_ = {};
+  }
+  rb.attached_.clear();
+  if (world_ && !tearing_down_) world_->destroy_body(rb.body_);
+  rb.body_ = {};
+}
+
+void Physics3D::drop_collider(Collider& c) {
+  const bool live = world_ && !tearing_down_;
+  if (c.rigidbody_) {
+    if (live) world_->remove_collider(c.collider_);
+    std::erase(c.rigidbody_->attached_, &c);
+    c.rigidbody_ = nullptr;
+  }
+  if (live && !c.own_body_.is_null()) world_->destroy_body(c.own_body_);
+  c.own_body_ = {};
+  c.collider_ = {};
+}
+
+void Physics3D::sync_collider(Collider& c) {
+  PhysicsWorld3D& w = *world_;
+  Rigidbody* rb = rigidbody_for(c);
+  const Transform& t = c.transform();
+
+  ColliderDef3D want = c.shape(glm::abs(t.lossy_scale()));
+  const Placement at = place(t, rb ? &rb->transform() : nullptr, c.center);
+  want.offset = at.centre;
+  want.rotation = at.rotation;
+  want.is_trigger = c.is_trigger;
+  want.key = c.id_;
+  assert(finite(want.size) && std::isfinite(want.radius) && std::isfinite(want.height) && finite(want.offset) &&
+         "collider sizes and centres must be finite");
+
+  if (c.is_built() && c.rigidbody_ != rb) drop_collider(c);  // it changed bodies
+  if (!buildable(want)) {
+    if (c.is_built()) drop_collider(c);
+  } else if (!c.is_built()) {
+    BodyHandle3D body;
+    if (rb) {
+      body = rb->body_;
+    } else {
+      const Vec3 p = t.position();
+      const Quat q = t.rotation();
+      BodyDef3D d;
+      d.type = BodyType3D::Static;
+      d.position = p;
+      d.rotation = glm::normalize(q);
+      d.friction = std::max(0.0f, c.material.friction);
+      d.restitution = std::clamp(c.material.bounciness, 0.0f, 1.0f);
+      d.key = c.id_;
+      c.own_body_ = body = w.create_body(d);
+      c.built_material_ = c.material;
+      c.synced_position_ = p;
+      c.synced_rotation_ = q;
+    }
+    c.collider_ = w.add_collider(body, want);
+    c.rigidbody_ = rb;
+    if (rb) rb->attached_.push_back(&c);
+    c.built_ = want;
+  } else if (!same_geometry(want, c.wanted_) || want.is_trigger != c.wanted_.is_trigger) {
+    if (want.is_trigger != c.built_.is_trigger) {
+      w.set_collider_trigger(c.collider_, want.is_trigger);
+      c.built_.is_trigger = want.is_trigger;
+    }
+    if (!same_geometry(want, c.wanted_)) {
+      if (const std::optional<float> s = uniform_ratio(c.built_, want)) {
+        w.set_collider_scale(c.collider_, *s);
+      } else {
+        const BodyHandle3D body = w.body_of(c.collider_);
+        w.remove_collider(c.collider_);
+        c.collider_ = w.add_collider(body, want);
+        c.built_ = want;
+      }
+    }
+  }
+  c.wanted_ = std::move(want);
+
+  if (!c.own_body_.is_null()) {
+    if (!(c.material == c.built_material_)) {
+      c.built_material_ = c.material;
+      w.set_material(c.own_body_, std::max(0.0f, c.material.friction), std::clamp(c.material.bounciness, 0.0f, 1.0f));
+    }
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    if (p != c.synced_position_ || q != c.synced_rotation_) {
+      c.synced_position_ = p;
+      c.synced_rotation_ = q;
+      w.set_transform(c.own_body_, p, glm::normalize(q));
+    }
+  }
+}
+
+// ---- stepping --------------------------------------------------------------------------------
+
+void Physics3D::write_back(Rigidbody& rb) {
+  if (!rb.is_built()) return;
+  const PhysicsWorld3D& w = *world_;
+  const Vec3 p = w.position(rb.body_);
+  const Quat q = w.rotation(rb.body_);
+  if (p == rb.body_position_ && q == rb.body_rotation_) return;  // resting or asleep
+  Transform& t = rb.transform();
+  if (p != rb.body_position_) t.set_position(p);
+  if (q != rb.body_rotation_) t.set_rotation(q);
+  rb.body_position_ = p;
+  rb.body_rotation_ = q;
+  rb.synced_position_ = t.position();
+  rb.synced_rotation_ = t.rotation();
+}
+
+void Physics3D::on_physics_step(Device& device, float dt) {
+  if (!device.scene() || (bodies_.empty() && colliders_.empty() && !world_)) return;
+  sync();
+  if (!world_) return;
+  PhysicsWorld3D& w = *world_;
+  for (Rigidbody* rb : bodies_) {
+    if (rb->pending_angular_acceleration_ != Vec3{0.0f}) {
+      if (w.type(rb->body_) == BodyType3D::Dynamic) {
+        w.set_angular_velocity(rb->body_, w.angular_velocity(rb->body_) + rb->pending_angular_acceleration_ * dt);
+      }
+      rb->pending_angular_acceleration_ = Vec3{0.0f};
+    }
+    if (!rb->move_target_ && !rb->move_rotation_) continue;
+    w.move_kinematic(rb->body_, rb->move_target_.value_or(w.position(rb->body_)),
+                     rb->move_rotation_.value_or(w.rotation(rb->body_)));
+    rb->move_target_.reset();
+    rb->move_rotation_.reset();
+  }
+  const auto events = w.step(dt);
+  events_.assign(events.begin(), events.end());
+  for (Rigidbody* rb : bodies_) write_back(*rb);
+  deliver(events_);
+}
+
+Physics3D::Pairs::Presence Physics3D::presence(const ContactSide3D& side) const {
+  const Collider* c = collider_by_id(side.collider_key);
+  if (c == nullptr || c->destroyed()) return Pairs::Presence::Gone;
+  return c->collider_ == side.collider ? Pairs::Presence::Current : Pairs::Presence::Replaced;
+}
+
+void Physics3D::deliver(std::span<const ContactEvent3D> events) {
+  const std::uint64_t generation = world_generation_;
+  std::vector<const ContactEvent3D*> deferred;
+  for (const ContactEvent3D& e : events) {
+    if (world_generation_ != generation) return;  // a callback replaced the scene
+    const bool trigger = e.kind == ContactKind3D::TriggerEnter || e.kind == ContactKind3D::TriggerExit;
+    const Pairs::Side a{e.a.collider_key, e.a.collider};
+    const Pairs::Side b{e.b.collider_key, e.b.collider};
+    if (e.kind == ContactKind3D::CollisionEnter || e.kind == ContactKind3D::TriggerEnter) {
+      if (pairs_.enter(a, b, trigger)) send(e, false);
+      continue;
+    }
+    switch (pairs_.exit(a, presence(e.a), b, presence(e.b), trigger)) {
+      case Pairs::ExitAction::Deliver: send(e, false); break;
+      case Pairs::ExitAction::Defer: deferred.push_back(&e); break;
+      case Pairs::ExitAction::Drop: break;
+    }
+  }
+  for (const ContactEvent3D* e : deferred) {
+    if (world_generation_ != generation) return;
+    const bool trigger = e->kind == ContactKind3D::TriggerExit;
+    if (pairs_.finish_deferred({e->a.collider_key, e->a.collider}, {e->b.collider_key, e->b.collider}, trigger) &&
+        presence(e->a) != Pairs::Presence::Gone && presence(e->b) != Pairs::Presence::Gone) {
+      send(*e, false);
+    }
+  }
+}
+
+// Tells side a, then side b (when `flipped`, the other way round) of the event. Each side is the
+// collider's object and, if different, its body's object.
+void Physics3D::send(const ContactEvent3D& e, bool flipped) {
+  const ContactEvent3D view = flipped ? e.flipped() : e;
+  Collider* self = collider_by_id(view.a.collider_key);
+  Collider* other = collider_by_id(view.b.collider_key);
+  if (self == nullptr || other == nullptr) return;
+  const Ref<Collider> self_ref = self->ref<Collider>();
+  const Ref<Collider> other_ref = other->ref<Collider>();
+  if (!self_ref || !other_ref) return;
+
+  Collision c;
+  c.other = other->game_object().ref();
+  c.other_collider = other_ref;
+  c.collider = self_ref;
+  c.point = view.point;
+  c.normal = -view.normal;  // the event's normal points from this side towards the other
+  c.relative_velocity = -view.relative_velocity;
+  c.is_2d = false;
+  const ContactCallback kind = callback_of(view.kind);
+  GameObject& object = self->game_object();
+  send_contact(object, kind, c);
+  if (self_ref && other_ref && self->rigidbody_ && &self->rigidbody_->game_object() != &object) {
+    send_contact(self->rigidbody_->game_object(), kind, c);
+  }
+  if (!flipped) send(e, true);
+}
+
+// ---- queries ---------------------------------------------------------------------------------
+
+std::vector<RaycastHit> Physics3D::raycast_all(Vec3 origin, Vec3 direction, float max_distance,
+                                               bool include_triggers) {
+  sync();
+  std::vector<RaycastHit> out;
+  if (!world_ || !(max_distance > 0.0f) || glm::length(direction) <= 1e-6f) return out;
+  RayQuery3D query;
+  query.include_triggers = include_triggers;
+  for (const RayHit3D& h : world_->raycast_all(origin, direction, max_distance, query)) {
+    if (Collider* c = collider_by_id(h.collider_key)) out.push_back({c, h.point, h.normal, h.distance});
+  }
+  return out;
+}
+
+std::optional<RaycastHit> Physics3D::raycast(Vec3 origin, Vec3 direction, float max_distance, bool include_triggers) {
+  sync();
+  if (!world_ || !(max_distance > 0.0f) || glm::length(direction) <= 1e-6f) return std::nullopt;
+  RayQuery3D query;
+  query.include_triggers = include_triggers;
+  const auto h = world_->raycast(origin, direction, max_distance, query);
+  if (!h) return std::nullopt;
+  Collider* c = collider_by_id(h->collider_key);
+  if (c == nullptr) return std::nullopt;
+  return RaycastHit{c, h->point, h->normal, h->distance};
+}
+
+GameObject* Physics3D::object_at_screen_point(Vec2 screen) {
+  const Camera* camera = Camera::main(*device_);
+  if (camera == nullptr) return nullptr;
+  Vec3 origin{0.0f};
+  Vec3 dir{0.0f};
+  camera->screen_point_to_ray(screen, origin, dir);
+  const float reach = std::max(camera->far_clip - camera->near_clip, 1e-3f);
+  auto hit = raycast(origin, dir, reach, false);
+  if (!hit) hit = raycast(origin, dir, reach, true);
+  return hit ? &hit->collider->game_object() : nullptr;
+}
+
+// ---- scenes ----------------------------------------------------------------------------------
+
+void Physics3D::on_scene_unloading(Device&, Scene&) { tearing_down_ = true; }
+
+void Physics3D::on_scene_unloaded(Device&) {
+  for (Rigidbody* rb : bodies_) drop_body(*rb);
+  for (Collider* c : colliders_) drop_collider(*c);
+  world_.reset();
+  ++world_generation_;
+  pairs_.clear();
+  events_.clear();
+  tearing_down_ = false;
+}
+
+}  // namespace qb::platform

@@ -1,0 +1,96 @@
+#include "platform/physics3d/Rigidbody.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/physics3d/Physics3D.h"
+#include "platform/physics3d/PhysicsWorld3D.h"
+
+namespace qb::platform {
+
+void Rigidbody::on_enable() {
+  if (auto* physics = device().subsystem<Physics3D>()) {
+    physics->add(*this);
+  } else {
+    log().warn("'{}' has a Rigidbody but the device has no Physics3D", game_object().name());
+  }
+}
+
+void Rigidbody::on_disable() {
+  if (physics_) physics_->remove(*this);
+}
+
+Vec3 Rigidbody::position() const {
+  return is_built() ? physics_->world()->position(body_) : transform().position();
+}
+
+Quat Rigidbody::rotation() const {
+  return is_built() ? physics_->world()->rotation(body_) : transform().rotation();
+}
+
+Vec3 Rigidbody::velocity() const {
+  if (is_built()) return physics_->world()->linear_velocity(body_);
+  return pending_velocity_.value_or(Vec3{0.0f});
+}
+
+void Rigidbody::set_velocity(Vec3 v) {
+  if (is_built()) {
+    physics_->world()->set_linear_velocity(body_, v);
+  } else {
+    pending_velocity_ = v;
+  }
+}
+
+Vec3 Rigidbody::angular_velocity() const {
+  if (is_built()) return physics_->world()->angular_velocity(body_);
+  return pending_angular_velocity_.value_or(Vec3{0.0f});
+}
+
+void Rigidbody::set_angular_velocity(Vec3 w) {
+  if (is_built()) {
+    physics_->world()->set_angular_velocity(body_, w);
+  } else {
+    pending_angular_velocity_ = w;
+  }
+}
+
+void Rigidbody::add_force(Vec3 force, ForceMode mode) {
+  if (is_kinematic) return;
+  const bool per_mass = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
+  const Vec3 f = per_mass ? force * mass : force;
+  const bool at_once = mode == ForceMode::Impulse || mode == ForceMode::VelocityChange;
+  if (!is_built()) {
+    (at_once ? pending_impulse_ : pending_force_) += f;
+  } else if (at_once) {
+    physics_->world()->add_impulse(body_, f);
+  } else {
+    physics_->world()->add_force(body_, f);
+  }
+}
+
+void Rigidbody::add_torque(Vec3 torque, ForceMode mode) {
+  if (is_kinematic) return;
+  PhysicsWorld3D* w = is_built() ? physics_->world() : nullptr;
+  switch (mode) {
+    case ForceMode::Force:
+      if (w) {
+        w->add_torque(body_, torque);
+      } else {
+        pending_torque_ += torque;
+      }
+      break;
+    case ForceMode::Impulse:
+      if (w) {
+        w->add_angular_impulse(body_, torque);
+      } else {
+        pending_angular_impulse_ += torque;
+      }
+      break;
+    case ForceMode::VelocityChange: set_angular_velocity(angular_velocity() + torque); break;
+    case ForceMode::Acceleration: pending_angular_acceleration_ += torque; break;
+  }
+}
+
+void Rigidbody::move_position(Vec3 p) { move_target_ = p; }
+void Rigidbody::move_rotation(Quat q) { move_rotation_ = glm::normalize(q); }
+
+}  // namespace qb::platform
