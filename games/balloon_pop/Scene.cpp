@@ -93,15 +93,15 @@ void build_balloon(GameObject& root, bool online, const Ref<GamePlay>& game) {
 // A score card of the HUD: a caption, the big number, and (online) a name area over the caption.
 Text& score_card(GameObject& screen, const char* card_name, Anchor anchor, float dx, const char* caption,
                  const char* score_name, Color color, const char* name_panel, PanelRef& name_field) {
-  Panel& card = ui::card(screen, card_name, RectSpec::at(anchor, {kScoreCardWidth, kHudCardHeight}, {dx, 30}));
+  Panel& card = ui::card(screen, card_name, Placement::at(anchor, {kScoreCardWidth, kHudCardHeight}, {dx, 30}));
   card.border_color = color;
   card.border_width = Theme::border_width;
-  ui::text(card, std::string(card_name) + "Caption", RectSpec::top(50, Theme::space_s), caption,
+  ui::text(card, std::string(card_name) + "Caption", Placement::top(50, Theme::space_s), caption,
            Theme::font_caption, color);
-  Text& score = ui::text(card, score_name, RectSpec::bottom(100, Theme::space_s), "0", Theme::font_title);
+  Text& score = ui::text(card, score_name, Placement::bottom(100, Theme::space_s), "0", Theme::font_title);
   score.bold = true;
-  Panel& names = ui::panel(card, name_panel, RectSpec::top(54, Theme::space_xs), Theme::surface, Theme::radius_small);
-  ui::fitted_text(names, std::string(name_panel) + "Label", RectSpec::stretch({Theme::space_xs, 0}), "",
+  Panel& names = ui::panel(card, name_panel, Placement::top(54, Theme::space_xs), Theme::surface, Theme::radius_small);
+  ui::fitted_text(names, std::string(name_panel) + "Label", Placement::stretch({Theme::space_xs, 0}), "",
                   Theme::font_caption, color, 16.0f);
   names.game_object().set_active(false);
   name_field = names.game_object().ref();
@@ -112,21 +112,21 @@ Text& score_card(GameObject& screen, const char* card_name, Anchor anchor, float
 // and a card with the verdict, "Play again" (GamePlay's Replay) and "Menu" (the menu's Replay).
 GameObject& result_dialog(GameObject& screen, const char* name, const char* verdict, const char* line,
                           Color color, const char* replay_name, GamePlay& game, MainMenuScript& menu) {
-  GameObject& root = ui::element(screen, name, RectSpec::fill());
+  GameObject& root = ui::element(screen, name, Placement::fill());
   ui::scrim(root, "Scrim");
-  Panel& card = ui::card(root, "Card", RectSpec::centered(kDialogWidth, kDialogHeight));
+  Panel& card = ui::card(root, "Card", Placement::centered(kDialogWidth, kDialogHeight));
   card.border_color = color;
   card.border_width = Theme::border_width;
-  auto& col = ui::vstack(card, "Column", RectSpec::stretch(Theme::space_l), Theme::space_m);
-  Text& title = ui::text(col, std::string(name) + "Title", RectSpec::sized(0, 100), verdict, Theme::font_title, color);
+  auto& col = ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m);
+  Text& title = ui::text(col, std::string(name) + "Title", Placement::sized(0, 100), verdict, Theme::font_title, color);
   title.bold = true;
-  ui::text(col, std::string(name) + "Text", RectSpec::sized(0, 90), line, Theme::font_body, Theme::text_muted);
-  ui::button(col, replay_name, RectSpec::sized(0, Theme::button_height), "Play again",
+  ui::text(col, std::string(name) + "Text", Placement::sized(0, 90), line, Theme::font_body, Theme::text_muted);
+  ui::button(col, replay_name, Placement::sized(0, Theme::button_height), "Play again",
              [g = game.ref<GamePlay>()] {
                if (g) g->Replay();
              },
              ButtonStyle::accent());
-  ui::button(col, std::string(name) + "MenuButton", RectSpec::sized(0, Theme::button_height), "Menu",
+  ui::button(col, std::string(name) + "MenuButton", Placement::sized(0, Theme::button_height), "Menu",
              [m = menu.ref<MainMenuScript>()] {
                if (m) m->Replay();
              },
@@ -216,10 +216,10 @@ void build_scene(Scene& scene) {
   {
     // Three balloons on the menu screen, between the tagline and the buttons.
     auto& row = ui::hstack(*menus.main_menu_screen, "MenuBalloons",
-                           RectSpec::at(Anchor::Center, {560, 260}, {0, -40}), Theme::space_l);
+                           Placement::at(Anchor::Center, {560, 260}, {0, -40}), Theme::space_l);
     const std::array<float, 3> heights = {200.0f, 250.0f, 210.0f};
     for (size_t i = 0; i < heights.size(); ++i) {
-      ui::image(row, "MenuBalloon_" + std::to_string(i), RectSpec::sized(150, heights[i]), "balloon",
+      ui::image(row, "MenuBalloon_" + std::to_string(i), Placement::sized(150, heights[i]), "balloon",
                 kBalloonColours[i == 1 ? 1 : (i == 0 ? 0 : 3)]);
     }
   }
@@ -233,10 +233,10 @@ void build_scene(Scene& scene) {
   game.user_score_txt = user_score.ref<Text>();
   game.opponent_socre_txt = opponent_score.ref<Text>();
   {
-    Panel& clock = ui::card(screen, "ClockCard", RectSpec::at(Anchor::Top, {kClockCardWidth, kHudCardHeight}, {0, 30}),
+    Panel& clock = ui::card(screen, "ClockCard", Placement::at(Anchor::Top, {kClockCardWidth, kHudCardHeight}, {0, 30}),
                             Theme::surface_alt);
-    ui::text(clock, "ClockCaption", RectSpec::top(50, Theme::space_s), "Time", Theme::font_caption, Theme::text_muted);
-    Text& t = ui::text(clock, "time_txt", RectSpec::bottom(100, Theme::space_s), to_text(kFirstMatchSeconds),
+    ui::text(clock, "ClockCaption", Placement::top(50, Theme::space_s), "Time", Theme::font_caption, Theme::text_muted);
+    Text& t = ui::text(clock, "time_txt", Placement::bottom(100, Theme::space_s), to_text(kFirstMatchSeconds),
                        Theme::font_title, Theme::accent);
     t.bold = true;
     game.time_txt = t.ref<Text>();
