@@ -45,6 +45,7 @@ struct BalloonPop : ::testing::Test {
     h.friend_device().settings().set_string("PlayerName", "Bob");
     h.load_scene(kBuildIndex);
     h.step();
+    count_balloons_made();
   }
   static testing::HarnessOptions options(double one_way_delay) {
     testing::HarnessOptions o;
@@ -54,6 +55,19 @@ struct BalloonPop : ::testing::Test {
       register_scene(d.scenes());
     };
     return o;
+  }
+
+  // Counts the copies the master makes of either balloon template from now on.
+  int made = 0;
+  void count_balloons_made() {
+    for (const char* name : {"Balloon", "Balloon_MP"}) {
+      const platform::Templates::Builder* build = m().templates().find(name);
+      ASSERT_NE(build, nullptr) << name;
+      m().templates().add(name, [this, inner = *build](GameObject& root) {
+        ++made;
+        inner(root);
+      });
+    }
   }
 
   Device& m() { return h.master(); }
@@ -163,15 +177,12 @@ TEST_F(BalloonPop, PlayStartsAtOnceAndTheClockRunsDownFromTheSceneValue) {
 TEST_F(BalloonPop, AtMostOneLastBalloonAppearsAfterTheClockRunsOut) {
   play_single();
   run_out_the_clock(m());
-  std::set<const Balloon*> before;
-  for (Balloon* b : m().scene()->find_components<Balloon>(true)) before.insert(b);
+  const int before = made;
+  h.run_for(1.0);
+  EXPECT_LE(made - before, 1) << "the generation checks the clock before its wait, not after";
+  const int after = made;
   h.run_for(3.0);
-  int later = 0;
-  for (Balloon* b : m().scene()->find_components<Balloon>(true)) later += before.count(b) ? 0 : 1;
-  EXPECT_LE(later, 1) << "the generation checks the clock before its wait, not after";
-  const size_t listed = game(m()).instantiated_balloons.size();
-  h.run_for(3.0);
-  EXPECT_EQ(game(m()).instantiated_balloons.size() - listed, 0u) << "and nothing after that";
+  EXPECT_EQ(made, after) << "and nothing after that";
 }
 
 TEST_F(BalloonPop, BalloonsRiseAtRandomPlacesAndColours) {
@@ -287,15 +298,10 @@ TEST_F(BalloonPop, ARestartRightAfterTheResultsRunsOneGenerationOnly) {
   run_out_the_clock(m());
   ASSERT_TRUE(click(m(), active(m(), "RestartGameButton_Win") ? "RestartGameButton_Win" : "RestartGameButton_Lose"));
   // The last match's generation was still waiting when the restart came; it must not run on.
-  int made = 0;
-  std::set<const Balloon*> seen;
-  for (Balloon* b : m().scene()->find_components<Balloon>(true)) seen.insert(b);
-  for (int frame = 0; frame < 600; ++frame) {
-    h.step();
-    for (Balloon* b : m().scene()->find_components<Balloon>(true)) made += seen.insert(b).second ? 1 : 0;
-  }
-  EXPECT_GE(made, 9);
-  EXPECT_LE(made, 11);
+  const int before = made;
+  h.run_for(10.0);
+  EXPECT_GE(made - before, 9);
+  EXPECT_LE(made - before, 11);
 }
 
 // --- online ---------------------------------------------------------------------------------------
