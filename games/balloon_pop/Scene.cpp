@@ -58,6 +58,13 @@ constexpr float kHudCardHeight = 170.0f;
 constexpr float kDialogWidth = 580.0f;
 constexpr float kDialogHeight = 560.0f;
 
+// Faint stars behind the balloons: x, y (world units) and size.
+constexpr std::array<Vec3, 12> kStars = {Vec3{-2.9f, 3.6f, 0.16f}, Vec3{-1.6f, 2.2f, 0.10f}, Vec3{-0.4f, 3.9f, 0.13f},
+                                         Vec3{1.1f, 2.9f, 0.18f},  Vec3{2.6f, 3.3f, 0.11f},  Vec3{3.1f, 1.2f, 0.14f},
+                                         Vec3{-3.2f, 0.4f, 0.12f}, Vec3{-1.1f, -0.8f, 0.09f}, Vec3{0.9f, 0.5f, 0.12f},
+                                         Vec3{2.2f, -1.9f, 0.15f}, Vec3{-2.4f, -2.9f, 0.13f}, Vec3{0.3f, -3.6f, 0.10f}};
+constexpr Color kStarColour{1.0f, 1.0f, 1.0f, 0.35f};
+
 constexpr const char* kBalloonTemplate = "Balloon";
 constexpr const char* kOnlineBalloonTemplate = "Balloon_MP";
 
@@ -174,6 +181,16 @@ void build_scene(Scene& scene) {
   menu.sound_manager = sound_manager.ref<shell::Soundmanager>();
 
   // --- the play area ---------------------------------------------------------------------------
+  GameObject& sky = scene.create_object("Sky");
+  for (size_t i = 0; i < kStars.size(); ++i) {
+    GameObject& star = scene.create_object("Star_" + std::to_string(i), &sky);
+    star.transform().set_position({kStars[i].x, kStars[i].y, 1.0f});
+    auto& p = star.add_component<SpriteRenderer>();
+    p.sprite = "star";
+    p.color = kStarColour;
+    p.size = {kStars[i].z, kStars[i].z};
+    p.sorting_order = -1;
+  }
   GameObject& balloons = scene.create_object("ballons_parent");
   game.ballons_parent = balloons.ref();
   for (size_t i = 0; i < kSpawnX.size(); ++i) {
