@@ -127,9 +127,25 @@ void note(std::vector<float>& out, double rate, int variant) {
 
 double midi_hz(int note_number) { return 440.0 * std::pow(2.0, (note_number - 69) / 12.0); }
 
+// A sine oscillator advanced by rotating a unit phasor: one complex multiply per sample
+// instead of a sin() call.
+struct Phasor {
+  double re = 1.0;
+  double im = 0.0;  // sin of the current phase
+  double step_re = 1.0;
+  double step_im = 0.0;
+  Phasor(double freq, double rate)
+      : step_re(std::cos(kTau * freq / rate)), step_im(std::sin(kTau * freq / rate)) {}
+  void advance() {
+    const double r = re * step_re - im * step_im;
+    im = re * step_im + im * step_re;
+    re = r;
+  }
+};
+
 void music(std::vector<float>& out, double rate, int) {
   // I - vi - IV - V in C, two seconds per chord: a soft pad with a bass note, crossfading into
-  // the next chord, and a gentle arpeggio. Every frequency is rounded to a whole number of
+  // the next chord, and a gentle arpeggio. Every pad frequency is rounded to a whole number of
   // cycles per loop and every chord window wraps around the loop, so the end joins the start
   // without a seam.
   constexpr std::array<std::array<int, 3>, 4> chords{
@@ -141,22 +157,34 @@ void music(std::vector<float>& out, double rate, int) {
   constexpr double kStep = 0.25;    // arpeggio eighth notes at 120 bpm
   constexpr std::array<int, 8> pattern{0, 1, 2, 1, 0, 2, 1, 2};
   auto looped_hz = [&](int note_number) { return std::round(midi_hz(note_number) * kLoop) / kLoop; };
+  // Per chord: its three notes, their octaves (quieter) and the bass an octave below the root.
+  struct Voice {
+    Phasor osc;
+    double level;
+  };
+  std::array<std::vector<Voice>, chords.size()> voices;
+  for (std::size_t c = 0; c < chords.size(); ++c) {
+    for (int n : chords[c]) {
+      voices[c].push_back({Phasor(looped_hz(n), rate), 0.2});
+      voices[c].push_back({Phasor(2.0 * looped_hz(n), rate), 0.03});
+    }
+    voices[c].push_back({Phasor(looped_hz(chords[c][0] - 12), rate), 0.3});
+  }
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
     double v = 0.0;
     for (std::size_t c = 0; c < chords.size(); ++c) {
       // Time since this chord's slot began, wrapped into [-kLoop/2, kLoop/2).
-      double dt = std::fmod(t - static_cast<double>(c) * kSlot + kLoop * 1.5, kLoop) - kLoop * 0.5;
-      if (dt < -kOverlap || dt > kSlot + kOverlap) {
-        continue;
+      const double dt = std::fmod(t - static_cast<double>(c) * kSlot + kLoop * 1.5, kLoop) - kLoop * 0.5;
+      double window = 0.0;
+      if (dt >= -kOverlap && dt <= kSlot + kOverlap) {
+        const double w = std::sin(std::numbers::pi * (dt + kOverlap) / (kSlot + 2.0 * kOverlap));
+        window = w * w;
       }
-      const double window =
-          std::pow(std::sin(std::numbers::pi * (dt + kOverlap) / (kSlot + 2.0 * kOverlap)), 2.0);
-      for (int n : chords[c]) {
-        const double f = looped_hz(n);
-        v += 0.2 * window * (std::sin(kTau * f * t) + 0.15 * std::sin(kTau * 2.0 * f * t));
+      for (Voice& voice : voices[c]) {
+        v += window * voice.level * voice.osc.im;
+        voice.osc.advance();  // every oscillator runs all the time, so phases stay continuous
       }
-      v += 0.3 * window * std::sin(kTau * looped_hz(chords[c][0] - 12) * t);
     }
     const auto slot = std::min(static_cast<std::size_t>(t / kSlot), chords.size() - 1);
     const double local = t - static_cast<double>(slot) * kSlot;
@@ -210,7 +238,11 @@ void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-void put_tag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void put_tag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) {
+    out.push_back(static_cast<std::uint8_t>(tag[i]));
+  }
+}
 
 }  // namespace
 

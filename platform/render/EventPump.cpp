@@ -4,7 +4,7 @@
 #include "platform/render/RenderContext.h"
 
 #include <SDL2/SDL.h>
-#include <spdlog/spdlog.h>
+#include <spdlog/logger.h>
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ EventPump::EventPump(RenderContext& context) : context_(context) {
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
     events_initialised_ = true;
   } else {
-    spdlog::error("input: SDL events unavailable: {}", SDL_GetError());
+    context.log().error("input: SDL events unavailable: {}", SDL_GetError());
   }
   // SDL switches text input on when video starts; the caller decides when it is wanted.
   SDL_StopTextInput();

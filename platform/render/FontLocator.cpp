@@ -75,17 +75,21 @@ std::string FontLocator::find(const std::string& family, bool bold, std::string&
 }
 
 bool FontLocator::find_default(FontFiles& out, std::string& error) {
+  return find_faces(kDefaultFamily, kDefaultPackage, out, error);
+}
+
+bool FontLocator::find_faces(const std::string& family, const std::string& package, FontFiles& out,
+                             std::string& error) {
   std::string why;
   out = {};
   if (ConfigPtr config = load_config(why)) {
-    out.regular = find_in(config.get(), kDefaultFamily, false, why);
+    out.regular = find_in(config.get(), family, false, why);
     if (!out.regular.empty()) {
-      out.bold = find_in(config.get(), kDefaultFamily, true, why);
+      out.bold = find_in(config.get(), family, true, why);
     }
   }
   if (out.regular.empty() || out.bold.empty()) {
-    error = why + "; install the Debian package " + kDefaultPackage + " (apt-get install " + kDefaultPackage +
-            ")";
+    error = why + "; install the Debian package " + package + " (apt-get install " + package + ")";
     return false;
   }
   return true;

@@ -3,11 +3,13 @@
 #include "platform/render/ProceduralShapes.h"
 
 #include <SDL2/SDL.h>
+#include <spdlog/logger.h>
 
 #include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace qb::platform {
 namespace {
@@ -20,6 +22,8 @@ SDL_Vertex vertex(glm::vec2 p, Rgba8 c) { return SDL_Vertex{{p.x, p.y}, {c.r, c.
 
 // The widest miter allowed at sharp polygon corners, in multiples of the fringe half-width.
 constexpr float kMaxMiter = 4.0f;
+// Ellipses wider or taller than this are drawn as polygons rather than cached textures.
+constexpr int kMaxShapeTexture = 512;
 
 }  // namespace
 
@@ -33,8 +37,11 @@ std::size_t Painter2D::ShapeKeyHash::operator()(const ShapeKey& k) const {
   return h;
 }
 
-Painter2D::Painter2D(SDL_Renderer* renderer, std::size_t shape_cache_entries)
-    : renderer_(renderer), shapes_(shape_cache_entries) {}
+Painter2D::Painter2D(SDL_Renderer* renderer, std::size_t shape_cache_entries, spdlog::logger& log)
+    : renderer_(renderer), log_(log), software_(false), shapes_(shape_cache_entries) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 Painter2D::~Painter2D() = default;
 
@@ -49,12 +56,23 @@ const Texture& Painter2D::shape(const ShapeKey& key) {
     case ShapeKind::Ellipse:
       image = shapes::ellipse(key.width, key.height, rgb);
       break;
+    case ShapeKind::Shadow:
+      // thickness = blur; the caster sits inset by half the blur (rounded up).
+      image =
+          shapes::rounded_box_shadow(key.width, key.height, static_cast<float>((key.thickness + 1) / 2),
+                                     static_cast<float>(key.radius), static_cast<float>(key.thickness), rgb);
+      break;
     case ShapeKind::Outline:
       image = shapes::rounded_box_outline(key.width, key.height, static_cast<float>(key.radius),
                                           static_cast<float>(key.thickness), rgb);
       break;
   }
-  return shapes_.insert(key, Texture::from_image(renderer_, image));
+  std::string error;
+  Texture texture = Texture::from_image(renderer_, image, &error);
+  if (!texture) {
+    log_.error("render: shape {}x{}: {}", key.width, key.height, error);
+  }
+  return shapes_.insert(key, std::move(texture));
 }
 
 void Painter2D::set_fill(Rgba8 color) {
@@ -78,6 +96,64 @@ void Painter2D::blit(const Texture& texture, int sx, int sy, int w, int h, int d
   const SDL_Rect src{sx, sy, w, h};
   const SDL_Rect dst{dx, dy, w, h};
   SDL_RenderCopy(renderer_, texture.sdl(), &src, &dst);
+}
+
+void Painter2D::stretch(const Texture& texture, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
+                        int dh) {
+  if (!texture || dw <= 0 || dh <= 0) {
+    return;
+  }
+  const SDL_Rect src{sx, sy, sw, sh};
+  const SDL_Rect dst{dx, dy, dw, dh};
+  SDL_RenderCopy(renderer_, texture.sdl(), &src, &dst);
+}
+
+void Painter2D::fill_rounded_shadow(const RectF& rect, float radius, float blur, Rgba8 color) {
+  if (color.a == 0) {
+    return;
+  }
+  const int b = std::clamp(snap(blur), 1, 256);
+  const int spill = (b + 1) / 2;  // how far the shadow reaches past the rectangle
+  const int x0 = snap(rect.x) - spill;
+  const int y0 = snap(rect.y) - spill;
+  const int x1 = snap(rect.right()) + spill;
+  const int y1 = snap(rect.bottom()) + spill;
+  const int w = x1 - x0;
+  const int h = y1 - y0;
+  if (w <= 2 * spill || h <= 2 * spill) {
+    return;
+  }
+  const int r = std::clamp(snap(radius), 0, (std::min(w, h) - 2 * spill) / 2);
+  // Nine slices: corner tiles of side c hold the curve and the whole fade; one texel row and
+  // column in the middle of the texture is the straight-edge fade, stretched along the sides.
+  const int c = r + 2 * spill;
+  if (w < 2 * c + 1 || h < 2 * c + 1) {
+    const Texture& whole = shape({ShapeKind::Shadow, w, h, r, b, rgb_of(color)});
+    if (!whole) {
+      return;
+    }
+    SDL_SetTextureColorMod(whole.sdl(), 255, 255, 255);
+    SDL_SetTextureAlphaMod(whole.sdl(), color.a);
+    blit(whole, 0, 0, w, h, x0, y0);
+    return;
+  }
+  const int side = 2 * c + 1;
+  const Texture& tex = shape({ShapeKind::Shadow, side, side, r, b, rgb_of(color)});
+  if (!tex) {
+    return;
+  }
+  SDL_SetTextureColorMod(tex.sdl(), 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex.sdl(), color.a);
+  blit(tex, 0, 0, c, c, x0, y0);
+  blit(tex, c + 1, 0, c, c, x1 - c, y0);
+  blit(tex, 0, c + 1, c, c, x0, y1 - c);
+  blit(tex, c + 1, c + 1, c, c, x1 - c, y1 - c);
+  stretch(tex, c, 0, 1, c, x0 + c, y0, w - 2 * c, c);
+  stretch(tex, c, c + 1, 1, c, x0 + c, y1 - c, w - 2 * c, c);
+  stretch(tex, 0, c, c, 1, x0, y0 + c, c, h - 2 * c);
+  stretch(tex, c + 1, c, c, 1, x1 - c, y0 + c, c, h - 2 * c);
+  set_fill(color);
+  fill_int_rect(x0 + c, y0 + c, w - 2 * c, h - 2 * c);
 }
 
 void Painter2D::fill_rect(const RectF& rect, Rgba8 color) {
@@ -173,6 +249,19 @@ void Painter2D::fill_ellipse(glm::vec2 centre, glm::vec2 radii, Rgba8 color) {
   if (color.a == 0 || w <= 0 || h <= 0) {
     return;
   }
+  if (w > kMaxShapeTexture || h > kMaxShapeTexture) {
+    // Too big to cache as a texture (think of a circle growing over the screen): an outline
+    // fine enough that its edge segments stay a few units long.
+    const float perimeter = std::numbers::pi_v<float> * (radii.x + radii.y);
+    const int segments = std::clamp(static_cast<int>(perimeter / 6.0f), 32, 512);
+    std::vector<glm::vec2> outline(static_cast<std::size_t>(segments));
+    for (int i = 0; i < segments; ++i) {
+      const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
+      outline[static_cast<std::size_t>(i)] = centre + radii * glm::vec2(std::cos(a), std::sin(a));
+    }
+    fill_convex_polygon(outline, color);
+    return;
+  }
   const Texture& tex = shape({ShapeKind::Ellipse, w, h, 0, 0, rgb_of(color)});
   if (!tex) {
     return;
@@ -203,8 +292,8 @@ void Painter2D::fill_convex_polygon(std::span<const glm::vec2> input, Rgba8 colo
     return;
   }
   // Drop repeated points so every edge has a direction.
-  std::vector<glm::vec2> pts;
-  pts.reserve(input.size());
+  std::vector<glm::vec2>& pts = polygon_;
+  pts.clear();
   for (const glm::vec2& p : input) {
     if (pts.empty() || glm::distance(pts.back(), p) > 1e-4f) {
       pts.push_back(p);
@@ -227,7 +316,8 @@ void Painter2D::fill_convex_polygon(std::span<const glm::vec2> input, Rgba8 colo
     return;
   }
   const float outward = area2 > 0.0f ? 1.0f : -1.0f;
-  std::vector<glm::vec2> normals(n);
+  std::vector<glm::vec2>& normals = normals_;
+  normals.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const glm::vec2 d = glm::normalize(pts[(i + 1) % n] - pts[i]);
     normals[i] = outward * glm::vec2(d.y, -d.x);
@@ -285,12 +375,36 @@ void Painter2D::draw_geometry(bool opaque) {
                      indices_.empty() ? nullptr : indices_.data(), static_cast<int>(indices_.size()));
 }
 
-void Painter2D::draw_texture(const Texture& texture, const RectF& destination, const TextureDraw& how) {
-  if (!texture || destination.empty() || how.tint.a == 0) {
+void Painter2D::draw_texture(const Texture& source, const RectF& destination, const TextureDraw& how) {
+  if (!source || destination.empty() || how.tint.a == 0) {
     return;
   }
-  SDL_SetTextureColorMod(texture.sdl(), how.tint.r, how.tint.g, how.tint.b);
-  SDL_SetTextureAlphaMod(texture.sdl(), how.tint.a);
+  const Texture* texture = &source;
+  Rgba8 mod = how.tint;
+  const bool turning = how.rotation_degrees != 0.0f;
+  if (software_ && turning && !how.source && !how.flip_x && !how.flip_y) {
+    // SDL's software renderer rotates a fresh copy on every draw; a kept, turned copy is made
+    // once (per angle, size and tint) and then blitted at full speed.
+    const int w = snap(destination.w);
+    const int h = snap(destination.h);
+    if (const Texture* turned = source.turned(renderer_, mod, how.rotation_degrees, w, h)) {
+      SDL_SetTextureColorMod(turned->sdl(), 255, 255, 255);
+      SDL_SetTextureAlphaMod(turned->sdl(), mod.a);
+      const glm::vec2 c = destination.centre();
+      blit(*turned, 0, 0, turned->width(), turned->height(),
+           snap(c.x - static_cast<float>(turned->width()) * 0.5f),
+           snap(c.y - static_cast<float>(turned->height()) * 0.5f));
+      return;
+    }
+  }
+  if (software_ && mod.with_alpha(255) != Rgba8::white()) {
+    if (const Texture* tinted = source.tinted(renderer_, mod)) {
+      texture = tinted;
+      mod = Rgba8::white().with_alpha(mod.a);
+    }
+  }
+  SDL_SetTextureColorMod(texture->sdl(), mod.r, mod.g, mod.b);
+  SDL_SetTextureAlphaMod(texture->sdl(), mod.a);
   SDL_Rect src{};
   if (how.source) {
     src = {snap(how.source->x), snap(how.source->y), snap(how.source->w), snap(how.source->h)};
@@ -298,10 +412,19 @@ void Painter2D::draw_texture(const Texture& texture, const RectF& destination, c
   const SDL_FRect dst{destination.x, destination.y, destination.w, destination.h};
   const int flip = (how.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (how.flip_y ? SDL_FLIP_VERTICAL : 0);
   if (how.rotation_degrees == 0.0f && flip == 0) {
-    SDL_RenderCopyF(renderer_, texture.sdl(), how.source ? &src : nullptr, &dst);
+    SDL_RenderCopyF(renderer_, texture->sdl(), how.source ? &src : nullptr, &dst);
   } else {
-    SDL_RenderCopyExF(renderer_, texture.sdl(), how.source ? &src : nullptr, &dst, how.rotation_degrees,
+    // SDL's software renderer rotates about seven times faster sampling nearest texels, at the
+    // price of ragged edges; only on request.
+    const bool fast = software_ && fast_rotation_;
+    if (fast) {
+      SDL_SetTextureScaleMode(texture->sdl(), SDL_ScaleModeNearest);
+    }
+    SDL_RenderCopyExF(renderer_, texture->sdl(), how.source ? &src : nullptr, &dst, how.rotation_degrees,
                       nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (fast) {
+      SDL_SetTextureScaleMode(texture->sdl(), SDL_ScaleModeLinear);
+    }
   }
 }
 

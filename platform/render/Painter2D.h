@@ -16,6 +16,10 @@
 struct SDL_Renderer;
 struct SDL_Vertex;
 
+namespace spdlog {
+class logger;
+}
+
 namespace qb::platform {
 
 // A 2D vertex with its own colour, in reference units.
@@ -41,7 +45,7 @@ struct TextureDraw {
 // polygons keep sub-unit positions and get a one-unit alpha fringe along their edges.
 class Painter2D {
  public:
-  Painter2D(SDL_Renderer* renderer, std::size_t shape_cache_entries);
+  Painter2D(SDL_Renderer* renderer, std::size_t shape_cache_entries, spdlog::logger& log);
   ~Painter2D();
   Painter2D(const Painter2D&) = delete;
   Painter2D& operator=(const Painter2D&) = delete;
@@ -49,6 +53,10 @@ class Painter2D {
   void fill_rect(const RectF& rect, Rgba8 color);
   // Corners are quarter circles of `radius` (clamped to half the shorter side).
   void fill_rounded_rect(const RectF& rect, float radius, Rgba8 color);
+  // The soft shadow the rounded rectangle would cast: full colour inside, fading out over
+  // `blur` units centred on its edge (so it reaches blur / 2 beyond it). Offset the rectangle
+  // for a drop shadow and draw the panel on top.
+  void fill_rounded_shadow(const RectF& rect, float radius, float blur, Rgba8 color);
   // A border `width` units wide lying inside the rectangle's edge.
   void stroke_rounded_rect(const RectF& rect, float radius, float width, Rgba8 color);
   void fill_circle(glm::vec2 centre, float radius, Rgba8 color);
@@ -63,9 +71,13 @@ class Painter2D {
   void draw_texture(const Texture& texture, const RectF& destination, const TextureDraw& how = {});
 
   std::size_t cached_shapes() const { return shapes_.size(); }
+  // Software renderer only: sprites rotated on the fly (no kept copy: a new angle every frame)
+  // sample the nearest texel instead of filtering, about 7x faster with ragged edges. Off by
+  // default.
+  void set_fast_software_rotation(bool fast) { fast_rotation_ = fast; }
 
  private:
-  enum class ShapeKind : std::uint8_t { Ellipse, Outline };
+  enum class ShapeKind : std::uint8_t { Ellipse, Outline, Shadow };
   struct ShapeKey {
     ShapeKind kind;
     int width;
@@ -84,14 +96,20 @@ class Painter2D {
   void set_fill(Rgba8 color);
   void fill_int_rect(int x, int y, int w, int h);
   void blit(const Texture& texture, int sx, int sy, int w, int h, int dx, int dy);
+  void stretch(const Texture& texture, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh);
   void draw_geometry(bool opaque);
 
   SDL_Renderer* renderer_;
+  spdlog::logger& log_;
+  bool software_;  // SDL's software renderer: tints go through pre-tinted copies
+  bool fast_rotation_ = false;
   LruCache<ShapeKey, Texture, ShapeKeyHash, std::equal_to<ShapeKey>> shapes_;
   std::vector<SDL_Vertex> vertices_;  // scratch, reused between calls
   std::vector<int> indices_;          // scratch, reused between calls
   std::vector<SDL_Vertex> fringe_vertices_;
   std::vector<int> fringe_indices_;
+  std::vector<glm::vec2> polygon_;  // scratch: the cleaned-up outline
+  std::vector<glm::vec2> normals_;  // scratch: its outward edge normals
 };
 
 }  // namespace qb::platform

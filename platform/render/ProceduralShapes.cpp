@@ -132,6 +132,25 @@ RgbaImage rounded_box_outline(int width, int height, float radius, float thickne
   return image;
 }
 
+RgbaImage rounded_box_shadow(int width, int height, float inset, float radius, float blur, Rgba8 color) {
+  const glm::vec2 centre{static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f};
+  const glm::vec2 half = glm::max(centre - glm::vec2(inset), glm::vec2(0.0f));
+  const float spread = std::max(blur, 1.0f);
+  RgbaImage image(std::max(width, 0), std::max(height, 0));
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      // A smoothstep across the blur width looks close to a blurred edge and ends exactly.
+      const float t =
+          std::clamp(0.5f - sd_rounded_box(texel_centre(x, y), centre, half, radius) / spread, 0.0f, 1.0f);
+      const float cover = t * t * (3.0f - 2.0f * t);
+      if (cover > 0.0f) {
+        image.set(x, y, with_coverage(color, cover));
+      }
+    }
+  }
+  return image;
+}
+
 RgbaImage ring(int diameter, float thickness, Rgba8 color) {
   const float r = static_cast<float>(diameter) * 0.5f;
   const float mid = r - thickness * 0.5f;

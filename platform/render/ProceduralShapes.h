@@ -21,6 +21,10 @@ RgbaImage rounded_box(int width, int height, float radius, Rgba8 color = Rgba8::
 // The outline of a rounded box: a band `thickness` texels wide inside the box's edge.
 RgbaImage rounded_box_outline(int width, int height, float radius, float thickness,
                               Rgba8 color = Rgba8::white());
+// The soft shadow of a rounded box inset `inset` texels from the image's edges: opaque inside,
+// fading to nothing over `blur` texels centred on the box's edge.
+RgbaImage rounded_box_shadow(int width, int height, float inset, float radius, float blur,
+                             Rgba8 color = Rgba8::white());
 // An annulus filling the square image; `thickness` is the band width in texels.
 RgbaImage ring(int diameter, float thickness, Rgba8 color = Rgba8::white());
 // A balloon: an oval body with a soft highlight and shading, and a small knot at the bottom.

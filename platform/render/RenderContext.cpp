@@ -7,7 +7,6 @@
 #include "platform/render/TextureLibrary.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -34,6 +33,7 @@ glm::ivec2 canvas_size(CanvasOrientation orientation) { return oriented(orientat
 
 std::unique_ptr<RenderContext> RenderContext::create(const RenderContextParams& params, std::string& error) {
   std::unique_ptr<RenderContext> ctx(new RenderContext());
+  ctx->log_ = params.logger ? params.logger : spdlog::default_logger();
   ctx->orientation_ = params.orientation;
   const bool ok = params.windowed ? ctx->init_window(params, error) : ctx->init_headless(error);
   if (!ok || !ctx->init_services(params, error)) {
@@ -91,7 +91,7 @@ bool RenderContext::init_window(const RenderContextParams& params, std::string& 
   SDL_SetWindowMinimumSize(window_, min_size.x, min_size.y);
 
   const Uint32 flags = static_cast<Uint32>(SDL_RENDERER_TARGETTEXTURE) |
-                      (params.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
+                       (params.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
   if (!params.software_renderer) {
     renderer_ = SDL_CreateRenderer(window_, -1, flags | SDL_RENDERER_ACCELERATED);
   }
@@ -104,8 +104,8 @@ bool RenderContext::init_window(const RenderContextParams& params, std::string& 
   }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
-  spdlog::info("render: window {}x{} points, renderer '{}'", size.x, size.y,
-               info.name != nullptr ? info.name : "?");
+  log_->info("render: window {}x{} points, renderer '{}'", size.x, size.y,
+             info.name != nullptr ? info.name : "?");
   return make_canvas_texture(error);
 }
 
@@ -138,12 +138,12 @@ bool RenderContext::init_services(const RenderContextParams& params, std::string
       fonts.bold = found.bold;
     }
   }
-  text_ = TextRenderer::create(renderer_, fonts, params.text_cache_entries, error);
+  text_ = TextRenderer::create(renderer_, fonts, params.text_cache_entries, *log_, error);
   if (!text_) {
     return false;
   }
-  textures_ = std::make_unique<TextureLibrary>(renderer_);
-  painter_ = std::make_unique<Painter2D>(renderer_, params.shape_cache_entries);
+  textures_ = std::make_unique<TextureLibrary>(renderer_, *log_);
+  painter_ = std::make_unique<Painter2D>(renderer_, params.shape_cache_entries, *log_);
   renderer3d_ = std::make_unique<Renderer3D>(renderer_);
   renderer3d_->set_viewport(bounds());
   return true;
@@ -196,7 +196,7 @@ void RenderContext::set_orientation(CanvasOrientation orientation) {
   }
   std::string error;
   if (!make_canvas_texture(error)) {
-    spdlog::error("render: {}", error);
+    log_->error("render: {}", error);
   }
 }
 
@@ -298,7 +298,7 @@ RgbaImage RenderContext::read_pixels() {
   RgbaImage image(s.x, s.y);
   const SDL_Rect rect{0, 0, s.x, s.y};
   if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGBA32, image.data(), s.x * 4) != 0) {
-    spdlog::error("render: cannot read the canvas: {}", SDL_GetError());
+    log_->error("render: cannot read the canvas: {}", SDL_GetError());
   }
   if (rebind) {
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -335,21 +335,15 @@ Rgba8 RenderContext::read_pixel(int x, int y) {
 }
 
 bool RenderContext::save_png(const std::string& path, std::string* error) {
-  RgbaImage image = read_pixels();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.data(), image.width(), image.height(), 32,
-                                                            image.width() * 4, SDL_PIXELFORMAT_RGBA32);
-  bool ok = surface != nullptr && IMG_SavePNG(surface, path.c_str()) == 0;
-  if (!ok) {
-    const std::string message = "cannot write PNG '" + path + "': " + SDL_GetError();
-    spdlog::error("render: {}", message);
-    if (error != nullptr) {
-      *error = message;
-    }
+  std::string message;
+  if (read_pixels().save_png(path, &message)) {
+    return true;
   }
-  if (surface != nullptr) {
-    SDL_FreeSurface(surface);
+  log_->error("render: {}", message);
+  if (error != nullptr) {
+    *error = message;
   }
-  return ok;
+  return false;
 }
 
 }  // namespace qb::platform

@@ -17,6 +17,10 @@ struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 
+namespace spdlog {
+class logger;
+}
+
 namespace qb::platform {
 
 class Painter2D;
@@ -32,15 +36,17 @@ glm::ivec2 canvas_size(CanvasOrientation orientation);
 struct RenderContextParams {
   bool windowed = false;  // true: a desktop window; false: headless (no display needed)
   CanvasOrientation orientation = CanvasOrientation::Portrait;
-  int window_long_side = 960;             // initial window size in screen points along the long side
-                                          // (9:16 aspect); capped to the display's usable area
-  bool vsync = true;                      // windowed only: present in step with the display
-  bool software_renderer = false;         // windowed only: skip the accelerated renderer
-  std::string title = "Quillbox";         // window title
-  std::string font_regular;               // TrueType file; empty = DejaVu Sans through fontconfig
-  std::string font_bold;                  // TrueType file; empty = DejaVu Sans Bold through fontconfig
-  std::size_t text_cache_entries = 512;   // rendered text blocks kept (LRU)
-  std::size_t shape_cache_entries = 256;  // generated shape textures kept by the painter (LRU)
+  int window_long_side = 960;            // initial window size in screen points along the long side
+                                         // (9:16 aspect); capped to the display's usable area
+  bool vsync = true;                     // windowed only: present in step with the display
+  bool software_renderer = false;        // windowed only: skip the accelerated renderer
+  std::string title = "Quillbox";        // window title
+  std::string font_regular;              // TrueType file; empty = DejaVu Sans through fontconfig
+  std::string font_bold;                 // TrueType file; empty = DejaVu Sans Bold through fontconfig
+  std::size_t text_cache_entries = 512;  // rendered text blocks kept (LRU)
+  std::size_t shape_cache_entries = 256;
+  std::shared_ptr<spdlog::logger> logger;  // where problems are reported; null = spdlog's default logger  //
+                                           // generated shape textures kept by the painter (LRU)
 };
 
 // The drawing surface: either an SDL window whose renderer draws into an offscreen canvas of the
@@ -92,6 +98,7 @@ class RenderContext {
   void pop_clip();
   std::size_t clip_depth() const { return clips_.size(); }
 
+  spdlog::logger& log() const { return *log_; }
   Painter2D& painter() { return *painter_; }
   TextRenderer& text() { return *text_; }
   TextureLibrary& textures() { return *textures_; }
@@ -118,6 +125,7 @@ class RenderContext {
   SDL_Texture* canvas_ = nullptr;  // windowed: the reference-size offscreen canvas
   bool canvas_bound_ = false;
   std::vector<RectF> clips_;
+  std::shared_ptr<spdlog::logger> log_;
 
   std::unique_ptr<TextureLibrary> textures_;
   std::unique_ptr<Painter2D> painter_;

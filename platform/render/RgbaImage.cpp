@@ -1,6 +1,10 @@
 #include "platform/render/RgbaImage.h"
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
 #include <cassert>
+#include <cmath>
 
 namespace qb::platform {
 
@@ -62,6 +66,86 @@ void RgbaImage::fill(const std::function<Rgba8(int x, int y)>& fn) {
       set(x, y, fn(x, y));
     }
   }
+}
+
+RgbaImage RgbaImage::transformed(float degrees, int width, int height, Rgba8 tint) const {
+  if (empty() || width <= 0 || height <= 0) {
+    return {};
+  }
+  const float rad = degrees * 3.14159265358979f / 180.0f;
+  const float c = std::cos(rad);
+  const float s = std::sin(rad);
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  const int out_w = static_cast<int>(std::ceil(std::abs(w * c) + std::abs(h * s) - 1e-3f));
+  const int out_h = static_cast<int>(std::ceil(std::abs(w * s) + std::abs(h * c) - 1e-3f));
+  RgbaImage out(out_w, out_h);
+  const float scale_x = static_cast<float>(width_) / w;
+  const float scale_y = static_cast<float>(height_) / h;
+  const float tr = static_cast<float>(tint.r) / 255.0f;
+  const float tg = static_cast<float>(tint.g) / 255.0f;
+  const float tb = static_cast<float>(tint.b) / 255.0f;
+  const float ta = static_cast<float>(tint.a) / 255.0f;
+  const std::uint8_t* src = pixels_.data();
+  for (int y = 0; y < out_h; ++y) {
+    const float py = static_cast<float>(y) + 0.5f - static_cast<float>(out_h) * 0.5f;
+    for (int x = 0; x < out_w; ++x) {
+      const float px = static_cast<float>(x) + 0.5f - static_cast<float>(out_w) * 0.5f;
+      // Back from screen to texture: undo the turn, then the scale. Texel centres sit at +0.5.
+      const float u = (px * c + py * s) * scale_x + static_cast<float>(width_) * 0.5f - 0.5f;
+      const float v = (-px * s + py * c) * scale_y + static_cast<float>(height_) * 0.5f - 0.5f;
+      const float fu = std::floor(u);
+      const float fv = std::floor(v);
+      const int u0 = static_cast<int>(fu);
+      const int v0 = static_cast<int>(fv);
+      if (u0 < -1 || v0 < -1 || u0 >= width_ || v0 >= height_) {
+        continue;
+      }
+      const float du = u - fu;
+      const float dv = v - fv;
+      float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // premultiplied r, g, b and alpha
+      for (int k = 0; k < 4; ++k) {
+        const int sx = u0 + (k & 1);
+        const int sy = v0 + (k >> 1);
+        if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_) {
+          continue;
+        }
+        const float weight = ((k & 1) != 0 ? du : 1.0f - du) * ((k >> 1) != 0 ? dv : 1.0f - dv);
+        const std::uint8_t* t = src + (static_cast<std::size_t>(sy) * static_cast<std::size_t>(width_) +
+                                       static_cast<std::size_t>(sx)) *
+                                          4;
+        const float a = static_cast<float>(t[3]) * weight;
+        acc[0] += static_cast<float>(t[0]) * a;
+        acc[1] += static_cast<float>(t[1]) * a;
+        acc[2] += static_cast<float>(t[2]) * a;
+        acc[3] += a;
+      }
+      if (acc[3] <= 0.0f) {
+        continue;
+      }
+      const float inv = 1.0f / acc[3];
+      out.set(x, y,
+              {static_cast<std::uint8_t>(acc[0] * inv * tr + 0.5f),
+               static_cast<std::uint8_t>(acc[1] * inv * tg + 0.5f),
+               static_cast<std::uint8_t>(acc[2] * inv * tb + 0.5f),
+               static_cast<std::uint8_t>(acc[3] * ta + 0.5f)});
+    }
+  }
+  return out;
+}
+
+bool RgbaImage::save_png(const std::string& path, std::string* error) const {
+  // SDL only reads the pixels here, through a surface that borrows them.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels_.data()), width_,
+                                                            height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
+  const bool ok = surface != nullptr && IMG_SavePNG(surface, path.c_str()) == 0;
+  if (!ok && error != nullptr) {
+    *error = "cannot write PNG '" + path + "': " + SDL_GetError();
+  }
+  if (surface != nullptr) {
+    SDL_FreeSurface(surface);
+  }
+  return ok;
 }
 
 }  // namespace qb::platform

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace qb::platform {
@@ -27,6 +28,14 @@ class RgbaImage {
   void blend(int x, int y, Rgba8 c);
   // Calls fn(x, y) for every texel (texel centre at x + 0.5, y + 0.5) and stores the result.
   void fill(const std::function<Rgba8(int x, int y)>& fn);
+
+  // The image scaled to width x height, turned `degrees` clockwise on screen about its centre
+  // and multiplied by `tint`, on a transparent image just big enough to hold it (its centre is
+  // the turned image's centre). Filtered bilinearly with premultiplied alpha.
+  RgbaImage transformed(float degrees, int width, int height, Rgba8 tint = Rgba8::white()) const;
+
+  // Writes the image as a PNG file; false (and `error` filled when given) on failure.
+  bool save_png(const std::string& path, std::string* error = nullptr) const;
 
  private:
   int width_ = 0;

@@ -29,6 +29,11 @@ bool read_file(const std::string& path, std::vector<unsigned char>& out) {
   return !out.empty();
 }
 
+// Line spacing travels in cache keys as a whole percentage.
+int spacing_percent(float spacing) {
+  return static_cast<int>(std::lround(std::clamp(spacing, 0.5f, 4.0f) * 100.0f));
+}
+
 float aligned(float start, float room, float used, int mode) {
   // mode: 0 = start, 1 = centre, 2 = end.
   return start + (room - used) * 0.5f * static_cast<float>(mode);
@@ -61,8 +66,9 @@ TextRenderer::FontHandle::~FontHandle() {
   }
 }
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer, std::size_t cache_entries)
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::size_t cache_entries, spdlog::logger& log)
     : renderer_(renderer),
+      log_(log),
       fonts_(kFontCacheEntries),
       blocks_(std::max<std::size_t>(cache_entries, 1)),
       measures_(std::max<std::size_t>(cache_entries, 1)),
@@ -78,8 +84,9 @@ TextRenderer::~TextRenderer() {
 }
 
 std::unique_ptr<TextRenderer> TextRenderer::create(SDL_Renderer* renderer, const FontFiles& files,
-                                                   std::size_t cache_entries, std::string& error) {
-  std::unique_ptr<TextRenderer> text(new TextRenderer(renderer, cache_entries));
+                                                   std::size_t cache_entries, spdlog::logger& log,
+                                                   std::string& error) {
+  std::unique_ptr<TextRenderer> text(new TextRenderer(renderer, cache_entries, log));
   if (TTF_Init() != 0) {
     error = std::string("SDL_ttf cannot start: ") + TTF_GetError();
     return nullptr;
@@ -111,7 +118,7 @@ TTF_Font* TextRenderer::font(int size, FontWeight weight) {
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
   TTF_Font* f = rw != nullptr ? TTF_OpenFontRW(rw, 1, size) : nullptr;
   if (f == nullptr) {
-    spdlog::error("render: cannot open font at size {}: {}", size, TTF_GetError());
+    log_.error("render: cannot open font at size {}: {}", size, TTF_GetError());
     return nullptr;
   }
   return fonts_.insert(key, FontHandle(f)).font;
@@ -132,12 +139,18 @@ int TextRenderer::line_height(int size, FontWeight weight) {
   return f != nullptr ? TTF_FontLineSkip(f) : size;
 }
 
-glm::vec2 TextRenderer::measure(std::string_view text, int size, FontWeight weight, float wrap_width) {
+int TextRenderer::line_skip(TTF_Font* f, int spacing_percent) {
+  return std::max((TTF_FontLineSkip(f) * spacing_percent + 50) / 100, 1);
+}
+
+glm::vec2 TextRenderer::measure(std::string_view text, int size, FontWeight weight, float wrap_width,
+                                float line_spacing) {
   if (text.empty()) {
     return {0.0f, 0.0f};
   }
   const int wrap = std::max(static_cast<int>(std::floor(wrap_width)), 0);
-  const TextKeyView view{text, {size, wrap, static_cast<std::int32_t>(weight), 0}};
+  const int spacing = spacing_percent(line_spacing);
+  const TextKeyView view{text, {size, wrap, static_cast<std::int32_t>(weight), spacing}};
   if (glm::vec2* hit = measures_.find(view)) {
     return *hit;
   }
@@ -150,7 +163,7 @@ glm::vec2 TextRenderer::measure(std::string_view text, int size, FontWeight weig
   for (const TextLayoutLine& line : lines) {
     widest = std::max(widest, line.width);
   }
-  const int height = static_cast<int>(lines.size() - 1) * TTF_FontLineSkip(f) + TTF_FontHeight(f);
+  const int height = static_cast<int>(lines.size() - 1) * line_skip(f, spacing) + TTF_FontHeight(f);
   const glm::vec2 result{static_cast<float>(widest), static_cast<float>(height)};
   measures_.insert(TextKey{std::string(text), view.params}, result);
   return result;
@@ -165,13 +178,15 @@ int TextRenderer::fitted_size(std::string_view text, const RectF& box, const Tex
   const int box_w = static_cast<int>(std::floor(box.w));
   const int box_h = static_cast<int>(std::floor(box.h));
   const TextKeyView view{text,
-                         {max_size | (static_cast<int>(style.weight) << 16) | (style.wrap ? 1 << 20 : 0),
+                         {max_size | (static_cast<int>(style.weight) << 16) | (style.wrap ? 1 << 20 : 0) |
+                              (spacing_percent(style.line_spacing) << 21),
                           min_size, box_w, box_h}};
   if (int* hit = fits_.find(view)) {
     return *hit;
   }
   auto fits = [&](int s) {
-    const glm::vec2 m = measure(text, s, style.weight, style.wrap ? static_cast<float>(box_w) : 0.0f);
+    const glm::vec2 m =
+        measure(text, s, style.weight, style.wrap ? static_cast<float>(box_w) : 0.0f, style.line_spacing);
     return m.x <= static_cast<float>(box_w) && m.y <= static_cast<float>(box_h);
   };
   // The largest fitting size; the minimum when even that overflows.
@@ -194,15 +209,16 @@ int TextRenderer::fitted_size(std::string_view text, const RectF& box, const Tex
 }
 
 TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weight, Rgba8 color,
-                                float wrap_width, TextHAlign align) {
+                                float wrap_width, TextHAlign align, float line_spacing) {
   if (text.empty()) {
     return nullptr;
   }
   size = std::clamp(size, kMinSize, kMaxSize);
   const int wrap = std::max(static_cast<int>(std::floor(wrap_width)), 0);
-  const TextKeyView view{text,
-                         {size, wrap, static_cast<std::int32_t>(rgb_of(color)),
-                          (static_cast<int>(weight) << 8) | static_cast<int>(align)}};
+  const TextKeyView view{
+      text,
+      {size, wrap, static_cast<std::int32_t>(rgb_of(color)),
+       (static_cast<int>(weight) << 8) | static_cast<int>(align) | (spacing_percent(line_spacing) << 16)}};
   if (TexturePtr* hit = blocks_.find(view)) {
     return *hit;
   }
@@ -215,7 +231,7 @@ TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weig
   for (const TextLayoutLine& line : lines) {
     widest = std::max(widest, line.width);
   }
-  const int skip = TTF_FontLineSkip(f);
+  const int skip = line_skip(f, spacing_percent(line_spacing));
   const int height = static_cast<int>(lines.size() - 1) * skip + TTF_FontHeight(f);
   TexturePtr result;
   if (widest > 0 && height > 0) {
@@ -229,7 +245,8 @@ TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weig
         if (!line.text.empty()) {
           scratch_.assign(line.text);
           if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, scratch_.c_str(), fg)) {
-            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+            // Blended, so lines packed closer than the font's spacing keep each other's ink.
+            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
             const int mode = static_cast<int>(align);
             SDL_Rect dst{static_cast<int>(
                              aligned(0.0f, static_cast<float>(widest), static_cast<float>(glyphs->w), mode)),
@@ -248,7 +265,7 @@ TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weig
         SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
         result = std::make_shared<const Texture>(tex, widest, height);
       } else {
-        spdlog::error("render: cannot create a text texture: {}", SDL_GetError());
+        log_.error("render: cannot create a text texture: {}", SDL_GetError());
       }
       SDL_FreeSurface(block);
     }
@@ -263,7 +280,7 @@ RectF TextRenderer::draw(std::string_view text, const RectF& box, const TextDraw
   }
   const int size = fitted_size(text, box, style);
   const float wrap = style.wrap ? std::max(std::floor(box.w), 1.0f) : 0.0f;
-  const TexturePtr tex = render(text, size, style.weight, style.color, wrap, style.align);
+  const TexturePtr tex = render(text, size, style.weight, style.color, wrap, style.align, style.line_spacing);
   if (!tex) {
     return {box.x, box.y, 0.0f, 0.0f};
   }

@@ -19,6 +19,10 @@
 struct SDL_Renderer;
 typedef struct _TTF_Font TTF_Font;
 
+namespace spdlog {
+class logger;
+}
+
 namespace qb::platform {
 
 enum class FontWeight : std::uint8_t { Regular, Bold };
@@ -34,6 +38,7 @@ struct TextDrawStyle {
   bool wrap = true;                        // break lines at spaces to fit the box width
   bool shrink_to_fit = false;              // use the largest size in [min_size, size] that fits the box
   int min_size = 10;                       // smallest size shrink_to_fit may pick, reference units
+  float line_spacing = 1.0f;               // baseline distance as a multiple of the font's, 0.5..4
 };
 
 // Text drawing with SDL_ttf: anti-aliased ("blended") glyphs, "\n" line breaks, word wrap,
@@ -44,7 +49,8 @@ class TextRenderer {
  public:
   // Null with `error` set when a font file cannot be read or SDL_ttf cannot start.
   static std::unique_ptr<TextRenderer> create(SDL_Renderer* renderer, const FontFiles& fonts,
-                                              std::size_t cache_entries, std::string& error);
+                                              std::size_t cache_entries, spdlog::logger& log,
+                                              std::string& error);
   ~TextRenderer();
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
@@ -56,7 +62,7 @@ class TextRenderer {
   // The block size (widest line, line count x line height) when wrapped to wrap_width
   // (0 = only explicit line breaks).
   glm::vec2 measure(std::string_view text, int size, FontWeight weight = FontWeight::Regular,
-                    float wrap_width = 0.0f);
+                    float wrap_width = 0.0f, float line_spacing = 1.0f);
   // The font size draw() will use for this text, box and style.
   int fitted_size(std::string_view text, const RectF& box, const TextDrawStyle& style);
   // Distance between baselines of consecutive lines.
@@ -66,7 +72,7 @@ class TextRenderer {
   // while queued for 3D). Texels are opaque colour with glyph coverage in alpha. Null for
   // empty text.
   TexturePtr render(std::string_view text, int size, FontWeight weight, Rgba8 color, float wrap_width = 0.0f,
-                    TextHAlign align = TextHAlign::Center);
+                    TextHAlign align = TextHAlign::Center, float line_spacing = 1.0f);
 
   std::size_t cached_textures() const { return blocks_.size(); }
   void clear_cache();
@@ -113,11 +119,13 @@ class TextRenderer {
     ~FontHandle();
   };
 
-  TextRenderer(SDL_Renderer* renderer, std::size_t cache_entries);
+  TextRenderer(SDL_Renderer* renderer, std::size_t cache_entries, spdlog::logger& log);
   TTF_Font* font(int size, FontWeight weight);
   int text_width(TTF_Font* font, std::string_view text);
+  static int line_skip(TTF_Font* font, int spacing_percent);
 
   SDL_Renderer* renderer_;
+  spdlog::logger& log_;
   bool ttf_initialised_ = false;
   std::vector<unsigned char> font_data_[2];  // file bytes per weight; fonts read from memory
   LruCache<FontKey, FontHandle, FontKeyHash, std::equal_to<FontKey>> fonts_;

@@ -25,7 +25,17 @@ int side(int v) { return std::clamp(v, 0, kMaxShapeSide); }
 
 }  // namespace
 
-TextureLibrary::TextureLibrary(SDL_Renderer* renderer) : renderer_(renderer) {}
+namespace {
+
+bool is_software(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+}  // namespace
+
+TextureLibrary::TextureLibrary(SDL_Renderer* renderer, spdlog::logger& log)
+    : renderer_(renderer), log_(log), keep_pixels_(is_software(renderer)) {}
 
 TextureLibrary::~TextureLibrary() = default;
 
@@ -35,7 +45,11 @@ TexturePtr TextureLibrary::find(std::string_view key) const {
 }
 
 TexturePtr TextureLibrary::make(const RgbaImage& image) const {
-  Texture texture = Texture::from_image(renderer_, image);
+  std::string error;
+  Texture texture = Texture::from_image(renderer_, image, &error, keep_pixels_);
+  if (!texture) {
+    log_.error("render: {}", error);
+  }
   return texture ? std::make_shared<const Texture>(std::move(texture)) : nullptr;
 }
 
@@ -69,7 +83,7 @@ TexturePtr TextureLibrary::load_image(const std::string& path, std::string* erro
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (loaded == nullptr) {
     const std::string message = "cannot load image '" + path + "': " + IMG_GetError();
-    spdlog::warn("render: {}", message);
+    log_.warn("render: {}", message);
     if (error != nullptr) {
       *error = message;
     }

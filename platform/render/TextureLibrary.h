@@ -11,6 +11,10 @@
 
 struct SDL_Renderer;
 
+namespace spdlog {
+class logger;
+}
+
 namespace qb::platform {
 
 // Textures made from code (no asset files) or loaded from image files, cached by key until
@@ -20,7 +24,7 @@ namespace qb::platform {
 // for the same balloon twice returns the same texture. Pass white to get a shape to tint.
 class TextureLibrary {
  public:
-  explicit TextureLibrary(SDL_Renderer* renderer);
+  TextureLibrary(SDL_Renderer* renderer, spdlog::logger& log);
   ~TextureLibrary();
   TextureLibrary(const TextureLibrary&) = delete;
   TextureLibrary& operator=(const TextureLibrary&) = delete;
@@ -34,7 +38,7 @@ class TextureLibrary {
   // Uploads the image and caches it under `key` (replacing an older entry).
   TexturePtr add(const std::string& key, const RgbaImage& image);
   // An uncached texture of the image.
-  TexturePtr make(const RgbaImage& image) const;
+  TexturePtr make(const RgbaImage& image) const;  // null (and logged) if the renderer refuses
   // A PNG (or other format SDL_image reads), cached by path. Null with `error` set when the
   // file is missing or not an image.
   TexturePtr load_image(const std::string& path, std::string* error = nullptr);
@@ -54,6 +58,8 @@ class TextureLibrary {
   TexturePtr cached(const std::string& key, const std::function<RgbaImage()>& make_image);
 
   SDL_Renderer* renderer_;
+  spdlog::logger& log_;
+  bool keep_pixels_;  // software renderer: textures keep their pixels for fast tinting
   std::unordered_map<std::string, TexturePtr> textures_;
 };
 

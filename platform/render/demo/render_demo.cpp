@@ -1,6 +1,9 @@
 // Draws a sample frame headless (UI panels, text, sprites and a small 3D scene) and writes it
-// as a PNG: qb_render_demo [out.png] [--landscape]
+// as a PNG: qb_render_demo [out.png] [--landscape] [--zoom X,Y,W,H] [--window SECONDS]
+// --zoom also writes out_zoom.png, that part of the frame enlarged four times, for looking at edges.
+// --window shows the frame in a window for that long first (headless when no display).
 #include "platform/render/Camera3D.h"
+#include "platform/render/EventPump.h"
 #include "platform/render/Mesh3D.h"
 #include "platform/render/Painter2D.h"
 #include "platform/render/RenderContext.h"
@@ -8,10 +11,13 @@
 #include "platform/render/TextRenderer.h"
 #include "platform/render/TextureLibrary.h"
 
-#include <glm/gtc/matrix_transform.hpp>
+#include <SDL2/SDL.h>
 #include <spdlog/spdlog.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using namespace qb::platform;
@@ -45,7 +51,7 @@ void draw_ui(RenderContext& ctx) {
   const float card_w = (w - 72) / 2;
   for (int i = 0; i < 2; ++i) {
     const RectF card{24 + static_cast<float>(i) * (card_w + 24), 168, card_w, 180};
-    p.fill_rounded_rect({card.x + 4, card.y + 8, card.w, card.h}, 32, Rgba8{0, 0, 0, 90});
+    p.fill_rounded_shadow({card.x, card.y + 10, card.w, card.h}, 32, 28, Rgba8{0, 0, 0, 150});
     p.fill_rounded_rect(card, 32, kSurfaceAlt);
     p.stroke_rounded_rect(card, 32, 4, i == 0 ? kPrimary : kDanger);
     TextDrawStyle label;
@@ -93,6 +99,7 @@ void draw_ui(RenderContext& ctx) {
 
   // Buttons.
   const RectF play{24, 1160, w - 48, 96};
+  p.fill_rounded_shadow({play.x, play.y + 8, play.w, play.h}, 48, 20, Rgba8{0, 0, 0, 140});
   p.fill_rounded_rect({play.x, play.y + 6, play.w, play.h}, 48, Rgba8{40, 70, 170, 255});
   p.fill_rounded_rect(play, 48, kPrimary);
   TextDrawStyle button;
@@ -107,9 +114,9 @@ void draw_3d(RenderContext& ctx) {
   const glm::ivec2 s = ctx.size();
   r3d.set_viewport({24, 930, static_cast<float>(s.x) - 48, 210});
   Camera3D cam;
-  cam.position = {4.5f, 4.0f, 6.5f};
+  cam.position = {2.6f, 2.6f, 4.2f};
   cam.fov_y_degrees = 40.0f;
-  cam.look_at({0.0f, 0.3f, 0.0f});
+  cam.look_at({0.0f, 0.6f, 0.0f});
   r3d.set_camera(cam);
   ctx.painter().fill_rounded_rect(r3d.viewport(), 24, Rgba8{30, 36, 60, 255});
   ctx.push_clip(r3d.viewport());
@@ -123,7 +130,8 @@ void draw_3d(RenderContext& ctx) {
   r3d.draw_mesh(cube, glm::translate(glm::mat4(1), {-2.2f, 0.5f, 0.0f}), kDanger);
   r3d.draw_mesh(sphere, glm::translate(glm::mat4(1), {-0.6f, 0.5f, 0.6f}), kPrimary);
   r3d.draw_mesh(cylinder, glm::translate(glm::mat4(1), {0.9f, 0.5f, -0.2f}), kSuccess);
-  r3d.draw_mesh(capsule, glm::scale(glm::translate(glm::mat4(1), {2.4f, 0.6f, 0.3f}), glm::vec3(0.6f)), kAccent);
+  r3d.draw_mesh(capsule, glm::scale(glm::translate(glm::mat4(1), {2.4f, 0.6f, 0.3f}), glm::vec3(0.6f)),
+                kAccent);
   glm::mat4 label = glm::translate(glm::mat4(1), {0.0f, 1.8f, 0.0f});
   label = glm::rotate(label, std::atan2(cam.position.x, cam.position.z), {0, 1, 0});
   r3d.draw_text(ctx.text(), "3D text", 48, FontWeight::Bold, kText, label, 0.6f);
@@ -137,10 +145,19 @@ void draw_3d(RenderContext& ctx) {
 int main(int argc, char** argv) {
   std::string out = "render_demo.png";
   bool landscape = false;
+  int zoom[4] = {0, 0, 0, 0};
+  double window_seconds = -1.0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--landscape") {
       landscape = true;
+    } else if (arg == "--window" && i + 1 < argc) {
+      window_seconds = std::atof(argv[++i]);
+    } else if (arg == "--zoom" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%d,%d,%d,%d", &zoom[0], &zoom[1], &zoom[2], &zoom[3]) != 4) {
+        spdlog::error("demo: --zoom wants X,Y,W,H");
+        return 1;
+      }
     } else {
       out = arg;
     }
@@ -148,16 +165,47 @@ int main(int argc, char** argv) {
   std::string error;
   RenderContextParams params;
   params.orientation = landscape ? CanvasOrientation::Landscape : CanvasOrientation::Portrait;
+  params.windowed = window_seconds >= 0.0;
   auto ctx = RenderContext::create(params, error);
+  if (!ctx && params.windowed) {
+    spdlog::warn("demo: {}; drawing headless", error);
+    params.windowed = false;
+    ctx = RenderContext::create(params, error);
+  }
   if (!ctx) {
     spdlog::error("demo: {}", error);
     return 1;
+  }
+  if (ctx->windowed()) {
+    EventPump pump(*ctx);
+    const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(window_seconds * 1000.0);
+    bool quit = false;
+    while (!quit && SDL_GetTicks64() < end) {
+      for (const RawInputEvent& e : pump.poll_events()) {
+        quit = quit || e.type == RawInputType::Quit || (e.type == RawInputType::KeyDown && e.key == "escape");
+      }
+      ctx->begin_frame(kBackground);
+      draw_ui(*ctx);
+      draw_3d(*ctx);
+      ctx->end_frame();
+    }
   }
   ctx->begin_frame(kBackground);
   draw_ui(*ctx);
   draw_3d(*ctx);
   if (!ctx->save_png(out, &error)) {
     return 1;
+  }
+  if (zoom[2] > 0 && zoom[3] > 0) {
+    const int kScale = std::getenv("QB_ZOOM") ? std::atoi(std::getenv("QB_ZOOM")) : 4;
+    const RgbaImage frame = ctx->read_pixels();
+    RgbaImage big(zoom[2] * kScale, zoom[3] * kScale);
+    big.fill([&](int x, int y) { return frame.at(zoom[0] + x / kScale, zoom[1] + y / kScale); });
+    const std::string zoomed = out.substr(0, out.rfind('.')) + "_zoom.png";
+    if (!big.save_png(zoomed, &error)) {
+      spdlog::error("demo: {}", error);
+      return 1;
+    }
   }
   ctx->end_frame();
   spdlog::info("demo: wrote {}", out);
