@@ -16,6 +16,7 @@ namespace {
 
 constexpr float kCardWidth = 600.0f;
 constexpr float kButtonWidth = 520.0f;
+constexpr float kScreenWidth = 720.0f;  // portrait reference width
 
 // A click handler that calls `method` on a component while it lives.
 template <class C>
@@ -69,8 +70,10 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     Panel& screen = ui::panel(canvas, "main_menu_screen", Placement::fill(), Theme::background, 0);
     menu.main_menu_screen = screen.game_object().ref();
     out.main_menu_screen = &screen.game_object();
-    ui::title(screen, "GameTitle", Placement::top(120, 200), options.title);
-    ui::text(screen, "Tagline", Placement::top(110, 330), options.tagline, Theme::font_body,
+    ui::title(screen, "GameTitle", Placement::at(Anchor::Top, {kScreenWidth - 2 * Theme::screen_margin, 120}, {0, 200}),
+              options.title);
+    ui::text(screen, "Tagline", Placement::at(Anchor::Top, {kScreenWidth - 2 * Theme::screen_margin, 110}, {0, 330}),
+             options.tagline, Theme::font_body,
              Theme::text_muted);
     auto& buttons = ui::vstack(screen, "MenuButtons", Placement::at(Anchor::Bottom, {kButtonWidth, 420}, {0, -170}),
                                Theme::space_m);

@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
                  "a peer that stops answering is dropped after about this many milliseconds")
       ->check(CLI::Range(100, 600000))
       ->capture_default_str();
+  app.add_option("--batch-us", options.batch_us,
+                 "under load, microseconds between passes over the socket (batches packets; 0: none)")
+      ->check(CLI::Range(0, 5000))
+      ->capture_default_str();
   app.add_option("--app-id", options.core.app_id, "application id clients must present")->capture_default_str();
   app.add_option("--log-level", log_level, "trace|debug|info|warn|error")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error"}))

@@ -107,7 +107,7 @@ void build_hub_scene(Scene& scene) {
     GameObject& col = popup_column(canvas, "GDPRPanel", 640, root);
     ui::text(col, "ConsentTitle", Placement::sized(0, 70), "Adverts", Theme::font_heading);
     ui::text(col, "ConsentText", Placement::sized(0, 150),
-             "Quillbox is free and shows a small\nbanner. May we personalise the\nadverts you see?",
+             "Quillbox is free and shows a small banner. May we personalise the adverts you see?",
              Theme::font_body);
     ui::button(col, "AcceptButton", Placement::sized(0, Theme::button_height), "Yes, that's fine",
                call(consent, &GDPRconsent::Accept), ButtonStyle::accent());

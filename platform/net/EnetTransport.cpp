@@ -4,6 +4,12 @@
 
 namespace qb::platform {
 
+namespace {
+// Floor under ENet's retransmission timeout (mean round trip + 4 variances, which it never floors):
+// see RelayServer.cpp; 4 x 5 ms.
+constexpr enet_uint32 kMinRoundTripVarianceMs = 5;
+}  // namespace
+
 EnetTransport::EnetTransport(EnetTransportOptions options) : options_(options) {
   initialized_ = enet_initialize() == 0;
 }
@@ -36,6 +42,7 @@ void EnetTransport::send(Channel channel, std::span<const std::uint8_t> bytes) {
   const enet_uint32 flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
   if (!packet) return;
+  if (peer_->roundTripTimeVariance < kMinRoundTripVarianceMs) peer_->roundTripTimeVariance = kMinRoundTripVarianceMs;
   if (enet_peer_send(peer_, static_cast<enet_uint8>(channel), packet) != 0) {
     enet_packet_destroy(packet);
     return;

@@ -81,14 +81,17 @@ void RelayClient::set_nickname(const std::string& nickname) {
 
 bool RelayClient::create_room(const std::string& name, const RoomOptions& options) {
   if (state_ != State::Ready) return false;
+  if (!send(relay::CreateRoom{name, options.visible, options.max_members, options.publish_user_ids, options.lobby})) {
+    return false;
+  }
   state_ = State::Joining;
-  return send(relay::CreateRoom{name, options.visible, options.max_members, options.publish_user_ids, options.lobby});
+  return true;
 }
 
 bool RelayClient::join_room(const std::string& name) {
-  if (state_ != State::Ready) return false;
+  if (state_ != State::Ready || !send(relay::JoinRoom{name})) return false;
   state_ = State::Joining;
-  return send(relay::JoinRoom{name});
+  return true;
 }
 
 bool RelayClient::leave_room(bool keep_inactive) {

@@ -89,6 +89,7 @@ TEST_F(InProcessTest, TwoClientsCreateAndJoinAParty) {
   EXPECT_TRUE(a.client.connected_and_ready());
   EXPECT_FALSE(a.client.in_room());
 
+  EXPECT_FALSE(a.client.create_room(std::string(relay::kMaxReliableMessageBytes, 'N'))) << "over the size limit";
   ASSERT_TRUE(a.client.create_room("AB12CD"));
   EXPECT_FALSE(a.client.join_room("OTHER1")) << "one request at a time";
   ASSERT_TRUE(run_until<ev::JoinedRoom>(a, 1.0));

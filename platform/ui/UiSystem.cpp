@@ -211,7 +211,7 @@ void UiSystem::for_each_draw_item(const std::function<void(const UiDrawItem&)>& 
           Color color = g.color;
           if (sel && g.kind() == GraphicKind::Panel) color = sel->fill_color(color);
           color.a *= alpha;
-          fn(UiDrawItem{&g, parts.rect, r, color, sort_order});
+          fn(UiDrawItem{&g, parts.rect, r, color, sort_order, alpha});
         }
       }
       for (const Transform* child : o.transform().children()) {

@@ -27,6 +27,7 @@ struct UiDrawItem {
   Rect rect;                          // screen reference units, visual offsets and scales applied
   Color color;                        // the graphic's colour with state tints and group alpha applied
   int canvas_sort_order = 0;
+  float alpha = 1.0f;                 // the fade applied to it (groups, disabled content), [0, 1]
 };
 
 // The UI of a device: routes the pointer and the keyboard to UI elements, keeps layouts current,

@@ -98,6 +98,9 @@ bool LoadWorker::connect_some(std::size_t count) {
 }
 
 void LoadWorker::send(Client& client, std::uint8_t channel, const std::vector<std::uint8_t>& bytes) {
+  // The same floor under ENet's retransmission timeout as the relay and the game client use.
+  constexpr enet_uint32 kMinRoundTripVarianceMs = 5;
+  if (client.peer->roundTripTimeVariance < kMinRoundTripVarianceMs) client.peer->roundTripTimeVariance = kMinRoundTripVarianceMs;
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
   if (packet && enet_peer_send(client.peer, channel, packet) != 0) enet_packet_destroy(packet);
 }

@@ -3,7 +3,9 @@
 #include <enet/enet.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <unordered_map>
 
 namespace qb::relay {
@@ -14,6 +16,12 @@ long long steady_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+// ENet retransmits a reliable packet after its mean round trip plus four variances, with no floor:
+// on loopback or a LAN that is one or two milliseconds, so any scheduling hiccup resends everything
+// in flight, and under load the resends feed on themselves. A floor of 4 x 5 ms keeps spurious
+// resends away (TCP keeps one of 200 ms); over the internet round trips are longer anyway.
+constexpr enet_uint32 kMinRoundTripVarianceMs = 5;
 
 PeerId id_of(const ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data)); }
 
@@ -28,7 +36,9 @@ class RelayServer::Output : public RelayOutput {
     const enet_uint32 flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (!packet) return;
-    if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+    ENetPeer* peer_handle = it->second;
+    peer_handle->roundTripTimeVariance = std::max(peer_handle->roundTripTimeVariance, kMinRoundTripVarianceMs);
+    if (enet_peer_send(peer_handle, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
   }
 
   void disconnect(PeerId peer, DisconnectReason reason) override {
@@ -90,10 +100,15 @@ void RelayServer::service(std::uint32_t timeout_ms) {
   constexpr int kMaxEventsPerService = 8192;
   ENetEvent event;
   core_->tick(now());
-  for (int handled = 0; handled < kMaxEventsPerService; ++handled) {
+  int handled = 0;
+  long long busy_since = 0;
+  for (; handled < kMaxEventsPerService; ++handled) {
     // Only the first call may wait; the rest drain what has arrived.
     if (enet_host_service(host_, &event, handled == 0 ? timeout_ms : 0) <= 0) break;
-    if (handled == 0) core_->tick(now());
+    if (handled == 0) {
+      busy_since = steady_ns();
+      core_->tick(now());
+    }
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         const PeerId id = next_peer_id_++;
@@ -126,6 +141,11 @@ void RelayServer::service(std::uint32_t timeout_ms) {
   }
   // What the handlers queued goes out with the next service call's first pass (or the last call
   // above, which found nothing more to dispatch).
+  if (handled > 0 && options_.batch_us > 0) {
+    const long long until = busy_since + static_cast<long long>(options_.batch_us) * 1000;
+    const long long rest = until - steady_ns();
+    if (rest > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(rest));
+  }
 }
 
 void RelayServer::stop(std::uint32_t linger_ms) {

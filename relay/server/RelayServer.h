@@ -17,6 +17,10 @@ struct RelayServerOptions {
   // A peer that stops answering is dropped after about this long (ENet's peer timeout, applied as
   // both its minimum and maximum), [100, 600000] ms.
   std::uint32_t peer_timeout_ms = 5000;
+  // After a busy service call, wait until this many microseconds have passed since it began, so the
+  // next call finds a batch of packets: every ENet pass walks all peers, and one pass per packet
+  // costs more than the relaying itself under load. Adds at most this much latency. 0 disables.
+  std::uint32_t batch_us = 0;
   RelayConfig core;
 };
 

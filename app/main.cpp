@@ -1,0 +1,234 @@
+// quillbox: the desktop app. Opens a window (or runs headless), starts the chosen scene, reaches
+// the relay (starting one embedded on a free loopback port), and can play a script.
+#include <CLI/CLI.hpp>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/EmbeddedRelay.h"
+#include "app/FrontEnd.h"
+#include "app/ScriptRunner.h"
+#include "app/Scenes.h"
+#include "platform/DeviceServices.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/Settings.h"
+#include "platform/net/EnetTransport.h"
+#include "platform/render/FontLocator.h"
+
+namespace {
+
+using namespace qb;
+
+// Exit statuses besides 0 (success) and 1 (a script line failed, or a file could not be written).
+constexpr int kExitUsage = 2;      // a bad command line, an unknown scene
+constexpr int kExitNoDisplay = 3;  // no window can be opened and --headless was not given
+constexpr int kExitNoFont = 4;     // the DejaVu fonts are not installed
+
+struct Options {
+  std::string profile = "default";
+  std::string relay = "127.0.0.1:7777";
+  int scene = 0;
+  bool headless = false;
+  long long frames = 0;
+  std::string screenshot;
+  std::string script;
+  std::uint64_t seed = platform::DeviceConfig{}.seed;
+  std::string log_level = "info";
+  std::string store_id = "YOUR_ID";
+};
+
+bool split_host_port(const std::string& text, std::string& host, std::uint16_t& port) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;
+  host = text.substr(0, colon);
+  const std::string digits = text.substr(colon + 1);
+  if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  const long value = std::stol(digits);
+  if (value < 1 || value > 65535) return false;
+  port = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+void error(const std::string& message) { std::fprintf(stderr, "quillbox: %s\n", message.c_str()); }
+
+int run(const Options& o) {
+  std::string host;
+  std::uint16_t port = 0;
+  if (!split_host_port(o.relay, host, port)) {
+    error("--relay wants HOST:PORT with a port in 1..65535, not '" + o.relay + "'");
+    return kExitUsage;
+  }
+  platform::SceneRegistry known;
+  app::register_scenes(known, true);
+  if (!known.find(o.scene)) {
+    error("there is no scene " + std::to_string(o.scene) + "; the scenes are " + app::describe_scenes());
+    return kExitUsage;
+  }
+
+  // Fonts first: without them nothing can be drawn, window or not.
+  app::FrontEndOptions fe_options;
+  {
+    std::string why;
+    if (!platform::FontLocator::find_default(fe_options.fonts, why)) {
+      error("no font to draw text with (" + why + "); install the Debian package fonts-dejavu-core");
+      return kExitNoFont;
+    }
+  }
+
+  // Loaded before anything starts, so a script with a mistake fails at once. Its screenshots read
+  // the last frame drawn, before the next one starts.
+  app::FrontEnd* drawing = nullptr;
+  std::unique_ptr<app::ScriptRunner> script;
+  if (!o.script.empty()) {
+    std::string why;
+    app::ScriptOptions script_options;
+    script_options.screenshot = [&drawing](const std::string& path, std::string& e) {
+      return drawing && drawing->save_screenshot(path, e);
+    };
+    script = app::ScriptRunner::load(o.script, script_options, why);
+    if (!script) {
+      error(why);
+      return 1;
+    }
+  }
+
+  std::string profile = o.profile;
+  if (!platform::Settings::valid_profile(profile)) {
+    spdlog::error("profile name '{}' refused (letters, digits, '_' and '-', 1 to 32 of them); using 'default'",
+                  profile);
+    profile = "default";
+  }
+  const std::optional<std::filesystem::path> settings_path = platform::Settings::default_path(profile);
+
+  std::unique_ptr<app::EmbeddedRelay> relay;  // outlives the device, whose connection closes first
+  platform::VirtualClock virtual_clock;
+  platform::RealClock real_clock;
+  platform::DeviceConfig config;
+  config.name = profile;
+  config.seed = o.seed;
+  config.settings_path = settings_path ? settings_path->string() : std::string();
+  config.clock = o.headless ? static_cast<platform::Clock*>(&virtual_clock) : &real_clock;
+  config.log_level = o.log_level;
+  config.store_id = o.store_id;
+  platform::Device device(config);
+
+  platform::ServiceOptions services;
+  services.transport_factory = [] { return std::make_unique<platform::EnetTransport>(); };
+  services.network.host = host == "localhost" ? "127.0.0.1" : host;
+  services.network.port = port;
+  if (settings_path) services.ads_consent_file = (settings_path->parent_path() / "ads.json").string();
+  services.sound_output = app::FrontEnd::sound_output(o.headless);
+  platform::install_services(device, services);
+
+  fe_options.headless = o.headless;
+  fe_options.virtual_clock = &virtual_clock;
+  std::string why;
+  std::unique_ptr<app::FrontEnd> front_end = app::FrontEnd::create(device, fe_options, why);
+  if (!front_end) {
+    if (o.headless) {
+      error("cannot draw headless: " + why);
+      return 1;
+    }
+    error("no display to open a window on (" + why + "); run with --headless to play without a window");
+    return kExitNoDisplay;
+  }
+
+  if (app::EmbeddedRelay::is_loopback(host) && app::EmbeddedRelay::udp_port_free(host, port)) {
+    std::string relay_error;
+    relay = app::EmbeddedRelay::start(host, port, relay_error);
+    if (relay) {
+      spdlog::info("no relay on {}:{}; serving one here", host, port);
+    } else {
+      spdlog::warn("could not start a relay on {}:{} ({}); connecting to whoever has it", host, port, relay_error);
+    }
+  }
+
+  drawing = front_end.get();
+  app::register_scenes(device.scenes(), o.scene == app::kTestSceneIndex);
+  device.load_scene_now(o.scene);
+  if (o.headless && !script && o.frames == 0) {
+    spdlog::info("headless with no --frames or --script: running until the app quits");
+  }
+
+  long long frames = 0;
+  for (;;) {
+    if (script) {
+      script->tick(device);
+      if (script->finished()) break;
+    }
+    if (o.frames > 0 && frames >= o.frames) break;
+    front_end->run_frame();
+    ++frames;
+    if (front_end->quit_requested()) break;
+    // A headless run waiting for another process's file must not spin a core meanwhile.
+    if (o.headless && script && script->waiting_on_file()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  int status = 0;
+  if (script) {
+    if (script->failed()) {
+      error("script failed: " + script->message());
+      status = 1;
+    } else if (!script->finished()) {
+      error("the app quit before the script " + o.script + " ended");
+      status = 1;
+    } else if (!device.quit_requested()) {
+      front_end->run_frame();  // the input of the script's last line gets its frame
+    }
+  }
+  if (!o.screenshot.empty()) {
+    std::string e;
+    if (front_end->save_screenshot(o.screenshot, e)) {
+      std::printf("screenshot: %s\n", o.screenshot.c_str());
+    } else {
+      error(e);
+      status = 1;
+    }
+  }
+  drawing = nullptr;
+  front_end.reset();  // before the device: it lets go of the drawing context the device draws with
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  CLI::App cli{"quillbox: thirteen two-player party games, alone or online with a friend"};
+  cli.add_option("--profile", o.profile, "settings profile (letters, digits, _ and -)")->capture_default_str();
+  cli.add_option("--relay", o.relay,
+                 "relay HOST:PORT; on a loopback address nobody serves, the app starts one itself")
+      ->capture_default_str();
+  cli.add_option("--scene", o.scene, "build index of the scene to start (0 is the hub; "
+                                     + std::to_string(app::kTestSceneIndex) + " the test scene)")
+      ->capture_default_str();
+  cli.add_flag("--headless", o.headless, "no window: draw into memory, frames on a virtual clock (1/60 s each)");
+  cli.add_option("--frames", o.frames, "stop after this many frames (0: no limit)")->check(CLI::NonNegativeNumber);
+  cli.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file on exit");
+  cli.add_option("--script", o.script, "play this script (see README.md), then exit: 0 if every line held");
+  cli.add_option("--seed", o.seed, "seed of the random generator")->capture_default_str();
+  cli.add_option("--log-level", o.log_level, "trace, debug, info, warn, error or off")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
+      ->capture_default_str();
+  cli.add_option("--store-id", o.store_id, "the app's id in store links")->capture_default_str();
+  cli.footer("Exit status: 0 fine, 1 a script line failed or a file could not be written, 2 bad command line "
+             "or unknown scene, 3 no display (use --headless), 4 no fonts (install fonts-dejavu-core).");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = cli.exit(e);
+    return code == 0 ? 0 : kExitUsage;
+  }
+
+  auto logger = spdlog::stderr_color_mt("quillbox");
+  spdlog::set_default_logger(logger);
+  spdlog::set_level(spdlog::level::from_str(o.log_level));
+  return run(o);
+}

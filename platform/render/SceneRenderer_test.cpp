@@ -1,0 +1,279 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/ads/AdService.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/render/ColorBytes.h"
+#include "platform/render/OverlayRenderer.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/model/MeshRenderer.h"
+#include "platform/render/model/SpriteRenderer.h"
+#include "platform/render/model/TextMesh.h"
+#include "platform/share/ShareService.h"
+#include "platform/ui/UiBuilder.h"
+#include "platform/ui/UiSystem.h"
+
+namespace qb::platform {
+namespace {
+
+constexpr Color kBackground = Color::rgba8(10, 20, 30);
+
+// A headless canvas drawn by a device with the UI, ads and share services, one frame at a time.
+struct DrawRig {
+  std::unique_ptr<RenderContext> context;  // declared first: outlives the device's renderer
+  Device device{[] {
+    DeviceConfig c;
+    c.log_level = "off";
+    return c;
+  }()};
+  Input& input = device.add_subsystem<Input>();
+  UiSystem& ui = device.add_subsystem<UiSystem>(device);
+  AdService& ads = device.add_subsystem<AdService>(device.log(), "");
+  ShareService& share = device.add_subsystem<ShareService>(device.log());
+
+  DrawRig() {
+    std::string error;
+    context = RenderContext::create({}, error);
+    if (!context) ADD_FAILURE() << error;
+  }
+  // Builds the scene with a camera at (0, 0, -10) looking along +Z, then draws a frame.
+  Camera& build(const std::function<void(Scene&)>& fn, bool orthographic = true) {
+    device.add_subsystem<SceneRenderer>(*context);
+    device.scenes().add(0, "draw", [&](Scene& s) {
+      GameObject& cam = s.create_object("Main Camera");
+      cam.set_tag("MainCamera");
+      cam.transform().set_position({0, 0, -10});
+      auto& c = cam.add_component<Camera>();
+      c.orthographic = orthographic;
+      c.orthographic_size = 6.4f;  // 100 screen units per world unit
+      c.background = kBackground;
+      fn(s);
+    });
+    device.load_scene_now(0);
+    frame();
+    return *Camera::main(device);
+  }
+  void frame(float dt = 1.0f / 60.0f) { device.run_frame(dt); }
+  Rgba8 at(Vec2 p) { return context->read_pixel(static_cast<int>(p.x), static_cast<int>(p.y)); }
+  GameObject& find(const char* name) { return *device.scene()->find(name); }
+};
+
+int distance(Rgba8 a, Rgba8 b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+int brightness(Rgba8 c) { return c.r + c.g + c.b; }
+
+#define EXPECT_COLOR_NEAR(actual, expected)                                                         \
+  EXPECT_LE(distance(actual, expected), 6) << "rgb " << int((actual).r) << "," << int((actual).g) \
+                                           << "," << int((actual).b)
+
+TEST(SceneRenderer, PanelsFillTheirRectWithBorderAndShadow) {
+  DrawRig rig;
+  rig.build([](Scene& s) {
+    Canvas& root = ui::canvas(s, "Canvas");
+    Panel& p = ui::panel(root, "Card", Placement::at(Anchor::TopLeft, {300, 200}, {100, 100}), Theme::surface, 20);
+    p.border_color = Theme::accent;
+    p.border_width = 6;
+    p.shadow = Shadow{{0, 20}, 0, Color{0, 0, 0, 1}};
+  });
+  EXPECT_COLOR_NEAR(rig.at({250, 200}), to_rgba8(Theme::surface));   // inside
+  EXPECT_COLOR_NEAR(rig.at({250, 102}), to_rgba8(Theme::accent));    // on the border
+  EXPECT_COLOR_NEAR(rig.at({250, 310}), (Rgba8{0, 0, 0, 255}));      // the shadow below
+  EXPECT_COLOR_NEAR(rig.at({101, 101}), to_rgba8(kBackground));      // cut off by the corner
+  EXPECT_COLOR_NEAR(rig.at({450, 200}), to_rgba8(kBackground));      // outside
+}
+
+TEST(SceneRenderer, TextsAppearWhereTheirRectAndAlignmentPutThem) {
+  DrawRig rig;
+  Text* text = nullptr;
+  rig.build([&](Scene& s) {
+    Canvas& root = ui::canvas(s, "Canvas");
+    text = &ui::text(root, "Label", Placement::at(Anchor::TopLeft, {600, 100}, {60, 400}), "Hello there",
+                     48, Color{1, 1, 1, 1}, HAlign::Left);
+  });
+  auto bright_pixels = [&](float x0, float x1) {
+    int n = 0;
+    for (float y = 400; y < 500; y += 2) {
+      for (float x = x0; x < x1; x += 2) n += brightness(rig.at({x, y})) > 500 ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_GT(bright_pixels(60, 360), 100);  // left aligned: the left half has the text
+  EXPECT_EQ(bright_pixels(460, 660), 0);
+  text->h_align = HAlign::Right;
+  rig.frame();
+  EXPECT_EQ(bright_pixels(60, 260), 0);
+  EXPECT_GT(bright_pixels(460, 660), 100);
+  text->text = "";
+  rig.frame();
+  EXPECT_EQ(bright_pixels(60, 660), 0);
+}
+
+TEST(SceneRenderer, ButtonsLookPressedWhileHeldAndGreyWhenDisabled) {
+  DrawRig rig;
+  rig.build([](Scene& s) {
+    Canvas& root = ui::canvas(s, "Canvas");
+    ui::button(root, "Go", Placement::at(Anchor::TopLeft, {300, 100}, {100, 100}), "");
+    Button& off = ui::button(root, "Off", Placement::at(Anchor::TopLeft, {300, 100}, {100, 300}), "");
+    off.interactable = false;
+  });
+  const Vec2 go{250, 150};
+  EXPECT_COLOR_NEAR(rig.at(go), to_rgba8(Theme::primary));
+  EXPECT_COLOR_NEAR(rig.at({250, 350}), to_rgba8(Theme::disabled));
+  rig.input.pointer_down(go);
+  rig.frame();
+  EXPECT_COLOR_NEAR(rig.at(go), to_rgba8(Theme::primary_pressed));
+  EXPECT_COLOR_NEAR(rig.at({102, 102}), to_rgba8(kBackground));  // shrunk a little while held
+  rig.input.pointer_up(go);
+  rig.frame();
+  EXPECT_COLOR_NEAR(rig.at(go), to_rgba8(Theme::primary));
+}
+
+TEST(SceneRenderer, SpritesLandWhereTheCameraMapsThemInOrder) {
+  for (const bool orthographic : {true, false}) {
+    DrawRig rig;
+    Camera& camera = rig.build(
+        [](Scene& s) {
+          auto add = [&](const char* name, Vec3 at, Color color, int order) {
+            GameObject& o = s.create_object(name);
+            o.transform().set_position(at);
+            auto& r = o.add_component<SpriteRenderer>();
+            r.sprite = "square";
+            r.color = color;
+            r.sorting_order = order;
+          };
+          add("Back", {1.5f, -2.0f, 0.0f}, Color{1, 0, 0, 1}, 0);
+          // Nearer the camera but in a lower order: drawn underneath.
+          add("Under", {-1.0f, 1.0f, -1.0f}, Color{0, 0, 1, 1}, -1);
+          add("Over", {-1.2f, 1.0f, 0.0f}, Color{0, 1, 0, 1}, 0);
+        },
+        orthographic);
+    const Vec3 red = camera.world_to_screen_point({1.5f, -2.0f, 0.0f});
+    EXPECT_COLOR_NEAR(rig.at({red.x, red.y}), (Rgba8{255, 0, 0, 255})) << orthographic;
+    if (orthographic) {
+      EXPECT_NEAR(red.x, 510.0f, 0.5f);
+    }
+    const Vec3 overlap = camera.world_to_screen_point({-1.1f, 1.0f, 0.0f});
+    EXPECT_COLOR_NEAR(rig.at({overlap.x, overlap.y}), (Rgba8{0, 255, 0, 255}));
+    const Vec3 only_under = camera.world_to_screen_point({-0.6f, 1.0f, -1.0f});
+    EXPECT_COLOR_NEAR(rig.at({only_under.x, only_under.y}), (Rgba8{0, 0, 255, 255}));
+    rig.find("Back").get_component<SpriteRenderer>()->set_enabled(false);
+    rig.frame();
+    EXPECT_COLOR_NEAR(rig.at({red.x, red.y}), to_rgba8(kBackground));
+  }
+}
+
+TEST(SceneRenderer, CubesShowTheirFacesInDifferentBrightness) {
+  DrawRig rig;
+  Camera& camera = rig.build(
+      [](Scene& s) {
+        GameObject& o = s.create_object("Cube");
+        o.transform().set_position({0, 0, 0});
+        o.transform().set_euler_angles({-30, 40, 0});
+        o.transform().set_local_scale(Vec3{3.0f});
+        o.add_component<MeshRenderer>().color = Color{0.8f, 0.8f, 0.8f, 1};
+      },
+      false);
+  const Transform& t = rig.find("Cube").transform();
+  // The centres of the three faces turned towards the camera.
+  std::vector<Rgba8> seen;
+  for (const Vec3 n : {Vec3{1, 0, 0}, Vec3{-1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, -1, 0}, Vec3{0, 0, 1}, Vec3{0, 0, -1}}) {
+    const Vec3 centre = t.transform_point(n * 0.5f);
+    if (glm::dot(centre - t.position(), camera.transform().position() - centre) <= 0.0f) continue;
+    const Vec3 p = camera.world_to_screen_point(centre);
+    seen.push_back(rig.at({p.x, p.y}));
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_GT(distance(seen[i], to_rgba8(kBackground)), 60) << i;  // every face is the cube's
+    EXPECT_GT(std::abs(brightness(seen[i]) - brightness(seen[(i + 1) % 3])), 20) << i;
+  }
+}
+
+TEST(SceneRenderer, TextMeshesStandInTheWorld) {
+  DrawRig rig;
+  Camera& camera = rig.build([](Scene& s) {
+    GameObject& o = s.create_object("Label");
+    o.transform().set_position({-2, 2, 0});
+    auto& t = o.add_component<TextMesh>();
+    t.text = "MMMM";
+    t.character_size = 1.0f;
+    t.anchor = TextAnchor::UpperLeft;
+  });
+  const Vec3 corner = camera.world_to_screen_point({-2, 2, 0});
+  int bright = 0;
+  for (float y = corner.y; y < corner.y + 100; y += 4) {
+    for (float x = corner.x; x < corner.x + 300; x += 4) bright += brightness(rig.at({x, y})) > 500 ? 1 : 0;
+  }
+  EXPECT_GT(bright, 100);
+  EXPECT_COLOR_NEAR(rig.at({corner.x - 20, corner.y + 50}), to_rgba8(kBackground));  // nothing left of its anchor
+}
+
+TEST(SceneRenderer, TheBannerFillsTheBottomWhileShown) {
+  DrawRig rig;
+  rig.build([](Scene&) {});
+  const float h = AdService::banner_height(720, 1280);
+  const Vec2 inside{360, 1280 - h * 0.5f};
+  EXPECT_COLOR_NEAR(rig.at(inside), to_rgba8(kBackground));
+  rig.ads.initialize();
+  rig.ads.show_banner();
+  rig.frame();
+  EXPECT_GT(distance(rig.at(inside), to_rgba8(kBackground)), 20);
+  EXPECT_COLOR_NEAR(rig.at({360, 1280 - h - 4}), to_rgba8(kBackground));  // only the banner's height
+  rig.ads.hide_banner();
+  rig.frame();
+  EXPECT_COLOR_NEAR(rig.at(inside), to_rgba8(kBackground));
+}
+
+TEST(SceneRenderer, AShareShowsANoticeForTwoSeconds) {
+  DrawRig rig;
+  const SceneRenderer& renderer = rig.device.subsystem<SceneRenderer>() ? *rig.device.subsystem<SceneRenderer>()
+                                                                         : rig.device.add_subsystem<SceneRenderer>(*rig.context);
+  rig.device.scenes().add(0, "empty", [](Scene&) {});
+  rig.device.load_scene_now(0);
+  rig.share.set_notice("Code copied to the clipboard");
+  rig.share.share_text({"s", "QB7K2M", "t"});
+  rig.frame();
+  EXPECT_EQ(renderer.overlay().notice(), "Code copied to the clipboard");
+  int seen = 0;
+  for (int i = 0; i < 200 && !renderer.overlay().notice().empty(); ++i, ++seen) rig.frame(0.05f);
+  EXPECT_NEAR(seen * 0.05, OverlayRenderer::kNoticeSeconds, 0.1);
+}
+
+TEST(SceneRenderer, LandscapeScenesUseTheLandscapeCanvas) {
+  DrawRig rig;
+  rig.build([](Scene& s) { s.device().set_orientation(Orientation::Landscape); });
+  rig.frame();
+  EXPECT_EQ(rig.context->size(), (glm::ivec2{1280, 720}));
+}
+
+TEST(SceneRenderer, TheFocusedFieldShowsABlinkingCaret) {
+  DrawRig rig;
+  InputField* field = nullptr;
+  rig.build([&](Scene& s) {
+    Canvas& root = ui::canvas(s, "Canvas");
+    field = &ui::input(root, "Name", Placement::at(Anchor::TopLeft, {400, 96}, {100, 100}), "");
+  });
+  const Vec2 caret{100 + Theme::space_m + 1, 148};  // the start of the empty field's text box
+  const Rgba8 plain = rig.at(caret);
+  field->focus();
+  rig.frame();
+  EXPECT_COLOR_NEAR(rig.at(caret), to_rgba8(Theme::text));
+  for (int i = 0; i < 6; ++i) rig.frame(0.1f);  // into the off part of the blink
+  EXPECT_COLOR_NEAR(rig.at(caret), plain);
+  for (int i = 0; i < 4; ++i) rig.frame(0.1f);  // on again
+  EXPECT_COLOR_NEAR(rig.at(caret), to_rgba8(Theme::text));
+  field->end_edit();
+  rig.frame();
+  EXPECT_COLOR_NEAR(rig.at(caret), plain);
+}
+
+}  // namespace
+}  // namespace qb::platform
