@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "games/balloon_pop/GamePlay.h"
-#include "games/balloon_pop/SpriteRenderer.h"
+#include "platform/render/model/SpriteRenderer.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -15,6 +15,7 @@
 namespace qb::games::balloon_pop {
 
 using platform::GameObject;
+using platform::SpriteRenderer;
 
 namespace {
 

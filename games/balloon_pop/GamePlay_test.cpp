@@ -12,7 +12,7 @@
 #include "games/balloon_pop/MainMenuScript.h"
 #include "games/balloon_pop/NetworkManager.h"
 #include "games/balloon_pop/Scene.h"
-#include "games/balloon_pop/SpriteRenderer.h"
+#include "platform/render/model/SpriteRenderer.h"
 #include "platform/ads/AdService.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingSoundOutput.h"
@@ -193,7 +193,7 @@ TEST_F(BalloonPop, BalloonsRiseAtRandomPlacesAndColours) {
     h.step();
     for (Balloon* b : balloons(m())) {
       xs.insert(b->transform().position().x);
-      reds.insert(b->game_object().get_component<SpriteRenderer>()->color.r);
+      reds.insert(b->game_object().get_component<platform::SpriteRenderer>()->color.r);
       EXPECT_EQ(b->transform().local_scale(), platform::Vec3{1.0f});
       EXPECT_EQ(b->transform().parent(), &m().scene()->find("ballons_parent")->transform());
     }
@@ -316,6 +316,7 @@ TEST_F(BalloonPop, OnlineStartShowsNamesCountsDownAndOnlyTheMasterMakesBalloons)
     EXPECT_EQ(text(*d, "Player_1NameLabel"), "Ann");
     EXPECT_EQ(text(*d, "Player_2NameLabel"), "Bob");
     EXPECT_EQ(text(*d, "CountDownText"), "4");
+    EXPECT_FALSE(active(*d, "CountDownpanel")) << "the party countdown is over";
     EXPECT_FALSE(d->subsystem<platform::AdService>()->banner_requested());
   }
   h.run_for(5.0);

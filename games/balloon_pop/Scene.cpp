@@ -8,7 +8,7 @@
 #include "games/balloon_pop/GamePlay.h"
 #include "games/balloon_pop/MainMenuScript.h"
 #include "games/balloon_pop/NetworkManager.h"
-#include "games/balloon_pop/SpriteRenderer.h"
+#include "platform/render/model/SpriteRenderer.h"
 #include "party/OnlineMenus.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Camera.h"
@@ -233,11 +233,12 @@ void build_scene(Scene& scene) {
   {
     // Three balloons on the menu screen, between the tagline and the buttons.
     auto& row = ui::hstack(*menus.main_menu_screen, "MenuBalloons",
-                           Placement::at(Anchor::Center, {560, 260}, {0, -40}), Theme::space_l);
-    const std::array<float, 3> heights = {200.0f, 250.0f, 210.0f};
-    for (size_t i = 0; i < heights.size(); ++i) {
-      ui::image(row, "MenuBalloon_" + std::to_string(i), Placement::sized(150, heights[i]), "balloon",
-                kBalloonColours[i == 1 ? 1 : (i == 0 ? 0 : 3)]);
+                           Placement::at(Anchor::Center, {560, 250}, {0, -90}), Theme::space_l);
+    const std::array<Vec2, 3> sizes = {Vec2{135, 180}, Vec2{170, 227}, Vec2{135, 180}};
+    const std::array<Color, 3> colours = {kBalloonColours[0], kBalloonColours[1], kBalloonColours[3]};
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      ui::image(row, "MenuBalloon_" + std::to_string(i), Placement::sized(sizes[i].x, sizes[i].y), "balloon",
+                colours[i]);
     }
   }
 
@@ -261,14 +262,14 @@ void build_scene(Scene& scene) {
 
   // --- results --------------------------------------------------------------------------------------
   game.level_clear_dialogue =
-      result_dialog(screen, "level_clear_dialogue", "You win!", "You popped the most balloons.", Theme::success,
+      result_dialog(screen, "level_clear_dialogue", "You win!", "You popped the most balloons!", Theme::success,
                     "RestartGameButton_Win", game, menu)
           .ref();
   game.level_fail_dialogue =
-      result_dialog(screen, "level_fail_dialogue", "You lose", "Your rival popped as many or more.", Theme::danger,
+      result_dialog(screen, "level_fail_dialogue", "You lose", "Better luck next time.", Theme::danger,
                     "RestartGameButton_Lose", game, menu)
           .ref();
-  game.level_Draw_dialogue = result_dialog(screen, "level_Draw_dialogue", "Draw!", "You popped just as many.",
+  game.level_Draw_dialogue = result_dialog(screen, "level_Draw_dialogue", "Draw!", "Just as many balloons each.",
                                            Theme::accent, "DrawReplayButton", game, menu)
                                  .ref();
   if (auto* b = scene.find("RestartGameButton_Win")) game.RestartGameButton_Win = b->ref();
