@@ -119,7 +119,7 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     menu.GeneratingCodePanel = hidden(*root);
   }
   {
-    GameObject& col = popup(canvas, "GenerateCodePanel", 840, &root);
+    GameObject& col = popup(canvas, "GenerateCodePanel", 880, &root);
     line(col, "LobbyTitle", "Your party", 60, Theme::font_heading);
     line(col, "CodeLabel", "Party code", 40, Theme::font_caption, Theme::text_muted);
     Text& code = line(col, "PartyNametext", "", 110, Theme::font_title, Theme::accent);

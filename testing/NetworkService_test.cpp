@@ -58,6 +58,7 @@ void setup(Device& d) {
     o.add_component<NetworkView>();
     o.add_component<Token>();
   });
+  d.templates().add("Mover", [](platform::GameObject& o) { o.add_component<NetworkView>().sync_transform = true; });
 }
 
 struct Net : ::testing::Test {
@@ -105,6 +106,20 @@ TEST_F(Net, PartyByCodeWithMembersInActorOrderAndMasterClient) {
   EXPECT_FALSE(net(1).is_master_client());
 }
 
+TEST_F(Net, PeersSeeNicknamesWithinTheRelaysLimits) {
+  connect(0, "  Ann\x01\x7f the magnificent, first of her name");
+  connect(1, "Bob");
+  ASSERT_TRUE(net(0).create_room("NAMES1"));
+  ASSERT_TRUE(h.run_until([&] { return probe(0).saw("joined"); }));
+  ASSERT_TRUE(net(1).join_room("NAMES1"));
+  ASSERT_TRUE(h.run_until([&] { return probe(1).saw("joined"); }));
+  const std::string seen = net(1).player_list()[0].nick_name;
+  EXPECT_EQ(seen.find('\x01'), std::string::npos);
+  EXPECT_EQ(seen.find('\x7f'), std::string::npos);
+  EXPECT_LE(seen.size(), 24u);
+  EXPECT_EQ(seen.rfind("Ann", 0), 0u) << "the relay trims the spaces around what peers see";
+}
+
 TEST_F(Net, RpcsRunOnTheSenderAtOnceAndArriveInOrderStampedWithTheSender) {
   party();
   view(0).rpc("Ping", RpcTarget::All, 1, "a");
@@ -147,6 +162,30 @@ TEST_F(Net, SpawnedObjectsAppearOnBothDevicesAndOnlyTheOwnerDestroysThem) {
   ASSERT_NE(net(0).find_view(id), nullptr);
   net(1).destroy(*mine);
   EXPECT_TRUE(h.run_until([&] { return net(0).find_view(id) == nullptr; }));
+}
+
+TEST_F(Net, SyncedObjectsFollowTheirOwnerSmoothly) {
+  party();
+  platform::GameObject* mover = net(0).instantiate("Mover", {0, 0, 0}, {1, 0, 0, 0});
+  const int id = mover->get_component<NetworkView>()->view_id;
+  ASSERT_TRUE(h.run_until([&] { return net(1).find_view(id) != nullptr; }));
+  platform::Transform& copy = net(1).find_view(id)->transform();
+  // The owner moves 1 unit a frame; the copy trails by at most a couple of sync intervals.
+  std::vector<float> xs;
+  for (int f = 1; f <= 60; ++f) {
+    mover->transform().set_position({static_cast<float>(f), 0, 0});
+    h.step();
+    xs.push_back(copy.position().x);
+  }
+  EXPECT_GT(xs.back(), 50.0f);
+  for (size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i], xs[i - 1]) << "never jumps back";
+  float biggest = 0;
+  for (size_t i = 1; i < xs.size(); ++i) biggest = std::max(biggest, xs[i] - xs[i - 1]);
+  EXPECT_LT(biggest, 3.5f) << "moves between updates instead of jumping three frames at a time";
+  // Only the owner's updates move it.
+  copy.set_position({-5, 0, 0});
+  h.run_for(0.2);
+  EXPECT_NEAR(copy.position().x, 60.0f, 1.0f) << "the next updates bring it back";
 }
 
 TEST_F(Net, KilledClientLeavesForTheOtherAndItsObjectsGo) {

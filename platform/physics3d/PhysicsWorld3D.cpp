@@ -1,3 +1,4 @@
+#include "platform/engine/SlotTable.h"
 #include "platform/physics3d/PhysicsWorld3D.h"
 
 #include <algorithm>
@@ -27,76 +28,6 @@ bool finite(glm::quat q) { return std::isfinite(q.w) && std::isfinite(q.x) && st
 btVector3 factor(glm::bvec3 frozen) {
   return {frozen.x ? 0.0f : 1.0f, frozen.y ? 0.0f : 1.0f, frozen.z ? 0.0f : 1.0f};
 }
-
-std::uint64_t pack_id(std::uint32_t index, std::uint32_t generation) {
-  return (std::uint64_t{generation} << 32) | index;
-}
-
-// Dense storage with generation-checked slots; a freed slot is reused with a new generation, so
-// handles to the old occupant stay detectably stale.
-template <class T>
-class SlotTable {
-public:
-  std::pair<std::uint32_t, std::uint32_t> insert(T value) {
-    std::uint32_t index = 0;
-    if (!free_.empty()) {
-      index = free_.back();
-      free_.pop_back();
-    } else {
-      index = static_cast<std::uint32_t>(slots_.size());
-      slots_.emplace_back();
-    }
-    Slot& slot = slots_[index];
-    slot.value = std::move(value);
-    slot.alive = true;
-    ++alive_;
-    return {index, slot.generation};
-  }
-
-  T* get(std::uint32_t index, std::uint32_t generation) {
-    T* value = at(index);
-    return value != nullptr && slots_[index].generation == generation ? value : nullptr;
-  }
-  const T* get(std::uint32_t index, std::uint32_t generation) const {
-    return const_cast<SlotTable*>(this)->get(index, generation);
-  }
-
-  // The live occupant of a slot, whatever its generation.
-  T* at(std::uint32_t index) {
-    return index < slots_.size() && slots_[index].alive ? &slots_[index].value : nullptr;
-  }
-  const T* at(std::uint32_t index) const { return const_cast<SlotTable*>(this)->at(index); }
-  [[nodiscard]] std::uint32_t generation(std::uint32_t index) const { return slots_[index].generation; }
-
-  void erase(std::uint32_t index) {
-    Slot& slot = slots_[index];
-    assert(slot.alive && "erasing a free slot");
-    slot.alive = false;
-    slot.value = T{};
-    if (++slot.generation == 0) slot.generation = 1;
-    free_.push_back(index);
-    --alive_;
-  }
-
-  [[nodiscard]] std::size_t size() const { return alive_; }
-
-  template <class F>
-  void for_each(F&& f) {
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-      if (slots_[i].alive) f(i, slots_[i].value);
-    }
-  }
-
-private:
-  struct Slot {
-    T value{};
-    std::uint32_t generation = 1;
-    bool alive = false;
-  };
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> free_;
-  std::size_t alive_ = 0;
-};
 
 [[maybe_unused]] bool valid_def(const ColliderDef3D& d) {
   if (!finite(d.offset) || !unit(d.rotation)) return false;
@@ -282,7 +213,7 @@ struct PhysicsWorld3D::Impl {
   }
 
   ~Impl() {
-    bodies.for_each([&](std::uint32_t, BodyRecord& b) { remove_from_world(b); });
+    bodies.for_each([&](std::uint32_t, std::uint32_t, BodyRecord& b) { remove_from_world(b); });
   }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
@@ -675,7 +606,7 @@ struct PhysicsWorld3D::Impl {
 
   // Moves the kinematic bodies to this step's pose and records every body's starting velocity.
   void prepare_step(float dt) {
-    bodies.for_each([&](std::uint32_t, BodyRecord& b) {
+    bodies.for_each([&](std::uint32_t, std::uint32_t, BodyRecord& b) {
       if (!b.in_world) return;
       btRigidBody& body = *b.rb;
       if (b.type == BodyType3D::Kinematic) {
@@ -736,7 +667,7 @@ std::span<const ContactEvent3D> PhysicsWorld3D::step(float dt) {
 void PhysicsWorld3D::set_gravity(glm::vec3 g) {
   assert(finite(g) && "gravity must be finite");
   impl_->world->setGravity(to_bt(g));
-  impl_->bodies.for_each([&](std::uint32_t, Impl::BodyRecord& b) {
+  impl_->bodies.for_each([&](std::uint32_t, std::uint32_t, Impl::BodyRecord& b) {
     impl_->refresh_gravity(b);
     Impl::wake(b);
   });

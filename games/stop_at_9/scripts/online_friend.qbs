@@ -1,4 +1,5 @@
 # Stop at 9 online, the friend: join with the code from the file and stop late, so the creator wins.
+expect-active NicknamePanel
 type NickNameText Bob
 click SaveNameButton
 click OnlineButton
@@ -14,6 +15,7 @@ wait 10.5
 click StopButton
 expect-active ResultsPanel 60
 expect-active YoulosePanel
-expect-text ResultsText Bob Time Is : 
+expect-text ResultsText "Bob Time Is : "
 screenshot stop_at_9_online_friend.png
+save-text ResultsText friend_results.txt
 quit

@@ -1,4 +1,5 @@
 # Stop at 9, single player: stop close to 9 seconds and see the win.
+expect-active NicknamePanel
 type NickNameText Ann
 click SaveNameButton
 expect-active main_menu_screen
@@ -13,7 +14,7 @@ click StopButton
 expect-text StopAt9TimerText ^(8\.9|9\.0|9\.1)
 expect-active ResultsPanel 3
 expect-active YouWinPanel
-expect-text ResultsText Your Time Is
+expect-text ResultsText "Your Time Is"
 screenshot stop_at_9_single_result.png
 click ReplayButton
 expect-hidden ResultsPanel

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# play_match.sh RELAY QUILLBOX DIR SCENE MASTER_SCRIPT FRIEND_SCRIPT
+# Starts quillbox-relay on a free loopback port and two headless apps with their own profiles that
+# play the two scripts against it. Exit 0 when both scripts held; each side's output is printed.
+set -u
+relay=$1 quillbox=$2 dir=$3 scene=$4 master=$5 friend=$6
+rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
+export XDG_CONFIG_HOME="$dir/config" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_VIDEODRIVER=dummy
+
+"$relay" --port 0 --log-level warn > relay.out 2>&1 &
+relay_pid=$!
+trap 'kill "$relay_pid" 2>/dev/null; wait "$relay_pid" 2>/dev/null' EXIT
+port=""
+for _ in $(seq 1 100); do
+  port=$(sed -n 's/^listening [0-9.]*:\([0-9]*\)$/\1/p' relay.out | head -n 1)
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+if [ -z "$port" ]; then
+  echo "play_match: the relay did not start"; cat relay.out; exit 1
+fi
+
+run() {  # run PROFILE SCRIPT
+  "$quillbox" --headless --profile "$1" --scene "$scene" --relay "127.0.0.1:$port" --log-level warn \
+    --script "$2" > "$1.out" 2>&1
+}
+run master "$master" & master_pid=$!
+run friend "$friend" & friend_pid=$!
+wait "$master_pid"; master_status=$?
+wait "$friend_pid"; friend_status=$?
+for side in master friend; do
+  echo "--- $side"; cat "$side.out"
+done
+echo "--- master exit $master_status, friend exit $friend_status"
+[ "$master_status" -eq 0 ] && [ "$friend_status" -eq 0 ]
