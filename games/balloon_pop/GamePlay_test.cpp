@@ -291,6 +291,11 @@ TEST_F(BalloonPop, SinglePlayerResultsWinOnMorePointsAndLoseOnATie) {
   EXPECT_TRUE(active(m(), "level_clear_dialogue"));
   EXPECT_TRUE(active(m(), "RestartGameButton_Win"));
   EXPECT_FALSE(active(m(), "level_fail_dialogue"));
+
+  ASSERT_TRUE(click(m(), "level_clear_dialogueMenuButton"));
+  h.step();
+  EXPECT_TRUE(active(m(), "main_menu_screen")) << "the scene reloads to its menu";
+  EXPECT_EQ(game(m()).user_score, 0);
 }
 
 TEST_F(BalloonPop, ARestartRightAfterTheResultsRunsOneGenerationOnly) {

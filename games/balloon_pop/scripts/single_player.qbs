@@ -1,5 +1,5 @@
 # Balloon pop alone against the computer, on a fresh profile. Nobody taps, so the computer wins
-# (a tie would lose too); then a restart starts a new 30-second match.
+# (a tie would lose too); then a restart starts a new 30-second match with fresh scores.
 #   quillbox --headless --scene 1 --script games/balloon_pop/scripts/single_player.qbs
 
 expect-active NicknamePanel
@@ -28,9 +28,4 @@ expect-text time_txt ^30$ 0
 expect-text opponent_socre_txt ^0$ 0
 expect-text time_txt ^29$ 2
 
-# Back to the game's menu through the result dialog's Menu button.
-expect-active level_fail_dialogue 35
-click level_fail_dialogueMenuButton
-expect-active main_menu_screen
-expect-hidden Game_play_screen 0
 quit
