@@ -37,7 +37,7 @@ constexpr int kFirstMatchSeconds = 30;      // `time` of the first single-player
 constexpr float kMinSpawnWait = 0.4f;       // seconds
 constexpr float kMaxSpawnWait = 1.0f;       // seconds
 constexpr std::array<float, 5> kSpawnX = {-2.6f, -1.3f, 0.0f, 1.3f, 2.6f};
-constexpr float kSpawnY = -7.4f;            // just below the screen
+constexpr float kSpawnY = -5.0f;            // at the bottom, above the banner: the computer only pops balloons the player can see
 constexpr float kFinalY = 9.2f;             // well above it
 constexpr float kTopTriggerY = 8.4f;        // a balloon meets it once fully off screen
 constexpr Vec2 kTopTriggerSize{12.0f, 0.4f};
