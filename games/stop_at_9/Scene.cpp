@@ -85,6 +85,7 @@ void build_scene(Scene& scene) {
   Text& display = ui::text(watch, "StopAt9TimerText", Placement::stretch(Theme::space_m), "0", 140.0f,
                            Theme::accent);
   display.bold = true;
+  display.wrap = false;  // one line, shrunk to fit: "1.999417" must not break in two
   display.best_fit = true;
   display.max_size = 140.0f;
   game.StopAt9TimerText = display.ref<Text>();
