@@ -88,17 +88,21 @@ bool Scheduler::ready(const RoutineEntry& e, double now, long long frame, bool e
   return false;
 }
 
-void Scheduler::run_frame_pass(double now, long long frame) {
-  ++depth_;
-  const size_t n = routines_.size();
+void Scheduler::resume_ready(double now, long long frame, bool end_of_frame) {
+  const size_t n = routines_.size();  // routines started during the pass wait for the next one
   for (size_t i = 0; i < n; ++i) {
     RoutineEntry& e = *routines_[i];
     if (!owner_alive(e.owner)) {
       e.stopped = true;
       continue;
     }
-    if (ready(e, now, frame, false) && !advance(e, now, frame)) e.stopped = true;
+    if (ready(e, now, frame, end_of_frame) && !advance(e, now, frame)) e.stopped = true;
   }
+}
+
+void Scheduler::run_frame_pass(double now, long long frame) {
+  ++depth_;
+  resume_ready(now, frame, false);
   const size_t m = invokes_.size();
   for (size_t i = 0; i < m; ++i) {
     InvokeEntry& inv = *invokes_[i];
@@ -123,15 +127,7 @@ void Scheduler::run_frame_pass(double now, long long frame) {
 
 void Scheduler::run_end_of_frame_pass(double now, long long frame) {
   ++depth_;
-  const size_t n = routines_.size();
-  for (size_t i = 0; i < n; ++i) {
-    RoutineEntry& e = *routines_[i];
-    if (!owner_alive(e.owner)) {
-      e.stopped = true;
-      continue;
-    }
-    if (ready(e, now, frame, true) && !advance(e, now, frame)) e.stopped = true;
-  }
+  resume_ready(now, frame, true);
   --depth_;
   if (depth_ == 0) sweep();
 }

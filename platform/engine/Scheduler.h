@@ -64,6 +64,7 @@ class Scheduler {
   // Runs the top of the stack until it waits or the whole stack is done. False when done.
   bool advance(RoutineEntry& e, double now, long long frame);
   bool ready(const RoutineEntry& e, double now, long long frame, bool end_of_frame) const;
+  void resume_ready(double now, long long frame, bool end_of_frame);
   void sweep();
 
   Log* log_;
