@@ -50,13 +50,13 @@ float wrap_angle(float radians) {
 // A capsule is two circles and a box, so a collider owns up to three fixtures.
 constexpr std::size_t max_fixtures = 3;
 
-struct ShapeSpec {
+struct ShapeParams {
   bool is_circle = false;
   b2CircleShape circle;
   b2PolygonShape polygon;
 };
 
-std::size_t build_shapes(const ColliderDef2D& def, float scale, std::array<ShapeSpec, max_fixtures>& out) {
+std::size_t build_shapes(const ColliderDef2D& def, float scale, std::array<ShapeParams, max_fixtures>& out) {
   const b2Rot rot(def.angle);
   const b2Vec2 offset = to_b2(def.offset * scale);
   const auto place = [&](glm::vec2 local) { return offset + b2Mul(rot, to_b2(local)); };
@@ -264,7 +264,7 @@ struct PhysicsWorld2D::Impl final : b2ContactListener {
   // ---- Fixtures -----------------------------------------------------------------------------
 
   void create_fixtures(ColliderHandle2D handle, ColliderRecord& c, b2Body* body) {
-    std::array<ShapeSpec, max_fixtures> shapes;
+    std::array<ShapeParams, max_fixtures> shapes;
     c.fixture_count = build_shapes(c.def, c.scale, shapes);
     b2FixtureDef fd;
     fd.density = c.def.density;
@@ -288,7 +288,7 @@ struct PhysicsWorld2D::Impl final : b2ContactListener {
 
   // Rewrites the fixtures' geometry without destroying them, so their contacts survive.
   static void reshape_fixtures(ColliderRecord& c) {
-    std::array<ShapeSpec, max_fixtures> shapes;
+    std::array<ShapeParams, max_fixtures> shapes;
     [[maybe_unused]] const std::size_t n = build_shapes(c.def, c.scale, shapes);
     assert(n == c.fixture_count && "a uniform scale keeps the fixture layout");
     for (std::size_t i = 0; i < c.fixture_count; ++i) {
