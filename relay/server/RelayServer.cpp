@@ -98,6 +98,7 @@ void RelayServer::service(std::uint32_t timeout_ms) {
   if (!host_) return;
   // Bounded so that a flood cannot starve the timers.
   constexpr int kMaxEventsPerService = 8192;
+  constexpr int kEventsPerFlush = 32;
   ENetEvent event;
   core_->tick(now());
   int handled = 0;
@@ -138,6 +139,9 @@ void RelayServer::service(std::uint32_t timeout_ms) {
       case ENET_EVENT_TYPE_NONE:
         break;
     }
+    // While a burst is drained, ENet sends nothing: push the replies out every few events so that
+    // the first messages of a burst do not wait for the last.
+    if ((handled + 1) % kEventsPerFlush == 0) enet_host_flush(host_);
   }
   // What the handlers queued goes out with the next service call's first pass (or the last call
   // above, which found nothing more to dispatch).
