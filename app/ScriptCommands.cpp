@@ -452,7 +452,8 @@ class SaveTextStep final : public ScriptStep {
     std::string shown;
     if (!read_text(*o, shown)) return failed("has no text");
     // Atomic, so a process polling for the file never reads half of it.
-    if (!platform::write_file_atomically(path_, shown + "\n")) return failed("cannot write " + path_);
+    const platform::AtomicWrite w = platform::write_file_atomically(path_, shown + "\n");
+    if (!w.ok) return failed("cannot write " + path_ + ": " + w.error);
     return done();
   }
 

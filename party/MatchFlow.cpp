@@ -156,17 +156,16 @@ void MatchFlow::show_result(int player_1_score, int player_2_score) {
 
 platform::Routine MatchFlow::in_game_countdown() {
   int counter = 5;
-  auto* m = menu();
   do {
     --counter;
-    if (m = menu(); m) {
+    if (auto* m = menu()) {
       show(m->CountDownTimerObject);
       set_text(m->CountDownText,
                counter == 0 && traits_.countdown_says_go ? std::string("GO!") : std::to_string(counter));
     }
     co_await platform::wait_seconds(1.0f);
   } while (counter > 0);
-  if (m = menu(); m) hide(m->CountDownTimerObject);
+  if (auto* m = menu()) hide(m->CountDownTimerObject);
   begin_play();
 }
 

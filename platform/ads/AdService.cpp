@@ -34,9 +34,8 @@ void AdService::load() {
 void AdService::save() const {
   if (file_.empty()) return;
   const nlohmann::json j = {{"version", 1}, {"consent", consent_}};
-  if (!write_file_atomically(file_, j.dump(2) + "\n")) {
-    log_->warn("could not save the advert consent to {}", file_);
-  }
+  const AtomicWrite w = write_file_atomically(file_, j.dump(2) + "\n");
+  if (!w.ok) log_->warn("could not save the advert consent to {}: {}", file_, w.error);
 }
 
 void AdService::record(Call c, bool v) { history_.push_back({c, now_ ? *now_ : 0.0, v}); }

@@ -206,7 +206,10 @@ void Device::destroy_immediate(GameObject& object) {
   object.transform().detach_from_parent();
 }
 
-void Device::destroy_component(Component& component) { tear_down_component(component); }
+void Device::destroy_component(Component& component) {
+  tear_down_component(component);
+  component.game_object().scene().components_destroyed_ = true;
+}
 
 void Device::carry_out_destroys() {
   if (delayed_destroys_.empty()) return;

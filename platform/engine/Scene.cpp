@@ -63,6 +63,8 @@ size_t Scene::object_count() const {
 
 void Scene::sweep() {
   std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->destroyed(); });
+  if (!components_destroyed_) return;
+  components_destroyed_ = false;
   for (auto& o : objects_) {
     std::erase_if(o->components_, [](const std::shared_ptr<Component>& c) { return c->destroyed(); });
   }

@@ -64,6 +64,7 @@ class Scene {
   int build_index_;
   std::string name_;
   std::vector<std::shared_ptr<GameObject>> objects_;
+  bool components_destroyed_ = false;  // a component was destroyed on a live object since the sweep
 };
 
 }  // namespace qb::platform

@@ -1,6 +1,8 @@
 #include "platform/engine/Settings.h"
 
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/UniqueFd.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,58 +44,6 @@ std::string shorten(std::string_view text) {
   std::replace_if(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
   if (text.size() > kMaxKeyInMessage) out += "...";
   return out;
-}
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now and reports a close() failure, which can be a late write error.
-  bool close_checked() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// mkdir -p, giving every folder it creates mode 0700.
-bool make_dirs(const fs::path& dir, std::string& error) {
-  fs::path partial;
-  for (const fs::path& part : dir) {
-    partial /= part;
-    if (part.empty() || part == partial.root_path()) continue;
-    if (::mkdir(partial.c_str(), 0700) == 0) continue;
-    const int err = errno;
-    struct stat st {};
-    if (err == EEXIST && ::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    error = "cannot create folder '" + partial.string() + "': " +
-            (err == EEXIST ? std::string("a file is in the way") : errno_text(err));
-    return false;
-  }
-  return true;
 }
 
 std::string utc_stamp() {
@@ -313,43 +263,13 @@ bool Settings::save() {
     return false;
   }
 
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string error;
-  if (!make_dirs(dir, error)) {
-    log_->warn("settings: not saving '{}': {}", target.string(), error);
+  const AtomicWrite w =
+      write_file_atomically(target.string(), text, [this](std::string_view stage) { fault(stage); });
+  if (!w.ok) {
+    log_->warn("settings: not saving '{}': {}", target.string(), w.error);
     return false;
   }
-
-  std::string temp_name = target.string() + ".tmp-XXXXXX";
-  UniqueFd fd(::mkstemp(temp_name.data()));
-  if (!fd.valid()) {
-    log_->warn("settings: not saving '{}': cannot create a temp file: {}", target.string(),
-               errno_text(errno));
-    return false;
-  }
-  const auto fail = [&](const char* what) {
-    const int err = errno;
-    fd.reset();
-    ::unlink(temp_name.c_str());
-    log_->warn("settings: not saving '{}': {}: {}", target.string(), what, errno_text(err));
-    return false;
-  };
-
-  if (!write_all(fd.get(), text)) return fail("write failed");
-  fault("after-temp-write");
-  if (::fsync(fd.get()) != 0) return fail("fsync failed");
-  if (!fd.close_checked()) return fail("close failed");
-  fault("before-rename");
-  if (::rename(temp_name.c_str(), target.c_str()) != 0) return fail("rename failed");
-  fault("after-rename");
-
-  // The rename is only durable once the folder entry is on disk.
-  UniqueFd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir_fd.valid() || ::fsync(dir_fd.get()) != 0) {
-    log_->warn("settings: saved '{}' but could not sync its folder: {}", target.string(),
-               errno_text(errno));
-  }
+  if (!w.warning.empty()) log_->warn("settings: saved '{}' but {}", target.string(), w.warning);
   return true;
 }
 
@@ -359,10 +279,9 @@ void Settings::load() {
   if (dir.empty()) dir = ".";
 
   // Temp files left by a save that never reached its rename.
-  const std::string temp_prefix = target.filename().string() + ".tmp-";
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename().string().rfind(temp_prefix, 0) != 0) continue;
+    if (!is_atomic_temp_of(target.string(), it->path().filename().string())) continue;
     std::error_code rm_ec;
     if (fs::remove(it->path(), rm_ec)) log_->info("settings: removed stale temp file '{}'", it->path().string());
   }

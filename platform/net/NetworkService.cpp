@@ -32,6 +32,7 @@ struct NetworkService::Impl {
 
   std::map<int, NetworkView*> views;
   std::vector<Player> last_players;  // the member list as of the last change, for leave callbacks
+  std::vector<Player> player_cache;  // what player() hands out pointers into
 
   struct Remote {
     Vec3 from_pos{0.0f}, to_pos{0.0f};
@@ -207,8 +208,8 @@ std::vector<Player> NetworkService::player_list() const {
 }
 
 const Player* NetworkService::player(int actor_number) const {
-  impl_->last_players = player_list();
-  for (const Player& p : impl_->last_players) {
+  impl_->player_cache = player_list();
+  for (const Player& p : impl_->player_cache) {
     if (p.actor_number == actor_number) return &p;
   }
   return nullptr;
