@@ -64,6 +64,9 @@ class PartyManager : public platform::Component, public platform::NetworkCallbac
   void OnJoinedRoom() override;
   void OnPlayerEnteredRoom(const platform::Player& player) override;
   void OnJoinRoomFailed(int code, const std::string& message) override;
+  // A code already taken on the relay: a fresh one is drawn, a few times; then, or for any other
+  // failure, the failed panel.
+  void OnCreateRoomFailed(int code, const std::string& message) override;
   void OnDisconnected(const std::string& cause) override;
 
   void awake() override;
@@ -76,10 +79,13 @@ class PartyManager : public platform::Component, public platform::NetworkCallbac
 
  private:
   void rebuild_member_list();
+  void create_room_for_code();
   void start_computer();
   void computer_failed(const std::string& why);
   void stop_computer();
   PartyTraits traits_;
+  int create_attempts_ = 0;  // of the party being created; 0 when none is under way
+  static constexpr int kMaxCreateAttempts = 4;
   bool vs_computer_ = false;       // this party is with the computer
   bool create_on_master_ = false;  // PlayVsComputer is waiting for the connection
 };
