@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "party/MatchFlow.h"
 #include "party/MenuController.h"
 #include "party/PlayerStrap.h"
 #include "platform/ui/UiRefs.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "shell/ProfileKeys.h"
 #include "shell/ShareAndRate.h"
 
 namespace qb::party {
@@ -52,7 +54,7 @@ platform::NetworkService* PartyManager::net() const {
 }
 
 void PartyManager::ConnectToNetwork() {
-  device().settings().set_string("GameMode", "MP");
+  shell::set_game_mode(device().settings(), shell::GameMode::Online);
   auto* n = net();
   if (!n) return;
   n->automatically_sync_scene = true;
@@ -65,7 +67,7 @@ void PartyManager::ConnectToNetwork() {
 }
 
 void PartyManager::OnConnected() {
-  if (auto* n = net()) n->nick_name = device().settings().get_string("PlayerName");
+  if (auto* n = net()) n->nick_name = shell::nickname(device().settings());
   log().info("Connected to the network service");
 }
 
@@ -103,6 +105,37 @@ void PartyManager::CreateParty() {
   options.publish_user_ids = true;
   n->create_room(PartyCode, options);
   log().info("Creating Party");
+  begin_attempt();
+}
+
+void PartyManager::begin_attempt() {
+  abandoned_attempt_ = false;
+  stop_routine("PartyAttemptTimeout");
+  start_routine("PartyAttemptTimeout", attempt_timeout());
+}
+
+platform::Routine PartyManager::attempt_timeout() {
+  co_await platform::wait_seconds(PartyAttemptTimeout);
+  auto* n = net();
+  if (n && n->in_room()) co_return;
+  auto* m = menu();
+  // Only while the player still waits on it: a panel shown since then stays.
+  if (!m || !(shown(m->GeneratingCodePanel) || shown(m->ValidatingInviteCodePanel))) co_return;
+  log().warn("no answer to the party {} after {} s", shown(m->GeneratingCodePanel) ? "create" : "join",
+             PartyAttemptTimeout);
+  abandoned_attempt_ = true;
+  m->UiUpdateCall("JoinRoomFailed");
+}
+
+void PartyManager::CancelPartyAttempt() {
+  stop_routine("PartyAttemptTimeout");
+  auto* n = net();
+  if (n && n->in_room()) {
+    n->leave_room(false);
+  } else {
+    abandoned_attempt_ = true;
+  }
+  if (auto* m = menu()) m->UiUpdateCall("MultiplayerMainMenu");
 }
 
 void PartyManager::ShareinviteCode() {
@@ -117,9 +150,17 @@ void PartyManager::JoinParty() {
   onlinemode = OnlinegameMode::partyonline;
   if (auto* m = menu()) m->UiUpdateCall("ValidatingCode");
   if (auto* n = net()) n->join_room(to_upper_ascii(text_of(JoiPartcCodeField)));
+  begin_attempt();
 }
 
 void PartyManager::OnJoinedRoom() {
+  stop_routine("PartyAttemptTimeout");
+  if (abandoned_attempt_) {
+    abandoned_attempt_ = false;
+    log().info("Left a party that was given up before it was joined");
+    if (auto* n = net()) n->leave_room(false);
+    return;
+  }
   log().info("Joined Party");
   auto* m = menu();
   if (m) m->UiUpdateCall("JoinedRoom");
@@ -153,9 +194,22 @@ void PartyManager::OnPlayerEnteredRoom(const platform::Player&) {
 }
 
 void PartyManager::OnJoinRoomFailed(int code, const std::string& message) {
+  stop_routine("PartyAttemptTimeout");
+  if (abandoned_attempt_) {
+    abandoned_attempt_ = false;
+    return;
+  }
   if (onlinemode != OnlinegameMode::partyonline) return;
   if (auto* m = menu()) m->UiUpdateCall("JoinRoomFailed");
   log().error("joining the party failed ({}): {}", code, message);
+}
+
+void PartyManager::start_match() {
+  if (auto* game = instance<MatchFlow>()) {
+    game->multiplayer_start();
+  } else {
+    log().error("the party countdown ended but the scene has no game manager to start");
+  }
 }
 
 platform::Routine PartyManager::StartCountDownPartyMode() {
