@@ -52,6 +52,7 @@ void MenuController::awake() { register_instance<MenuController>(this); }
 
 void MenuController::start() {
   before_menu_start();
+  // A nickname of another type, or an empty one, counts as none.
   if (!shell::has_nickname(device().settings())) show(NicknamePanel);
   after_menu_start();
 }

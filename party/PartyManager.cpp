@@ -12,6 +12,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "relay/protocol/Codes.h"
 #include "shell/ProfileKeys.h"
 #include "shell/ShareAndRate.h"
 
@@ -98,14 +99,42 @@ void PartyManager::CreateParty() {
   auto* n = net();
   if (!n || !n->is_connected_and_ready()) return;
   if (auto* m = menu()) m->UiUpdateCall("GeneratingCode");
+  create_attempts_ = 0;
+  create_room_for_code();
+  log().info("Creating Party");
+  begin_attempt();
+}
+
+void PartyManager::create_room_for_code() {
+  auto* n = net();
+  if (!n) return;
+  ++create_attempts_;
   PartyCode = CreateRandomString(6);
   platform::RoomOptions options;
   options.visible = false;
   options.max_members = 2;
   options.publish_user_ids = true;
   n->create_room(PartyCode, options);
-  log().info("Creating Party");
-  begin_attempt();
+}
+
+void PartyManager::OnCreateRoomFailed(int code, const std::string& message) {
+  if (create_attempts_ == 0) return;
+  if (abandoned_attempt_) {
+    abandoned_attempt_ = false;
+    create_attempts_ = 0;
+    return;
+  }
+  const bool taken = code == static_cast<int>(relay::Code::RoomAlreadyExists);
+  if (taken && create_attempts_ < kMaxCreateAttempts) {
+    log().info("party code {} is taken; drawing another", PartyCode);
+    create_room_for_code();
+    return;
+  }
+  log().error("creating the party failed ({}): {}", code, message);
+  stop_routine("PartyAttemptTimeout");
+  create_attempts_ = 0;
+  PartyCode.clear();
+  if (auto* m = menu()) m->UiUpdateCall("JoinRoomFailed");
 }
 
 void PartyManager::begin_attempt() {
@@ -154,6 +183,7 @@ void PartyManager::JoinParty() {
 }
 
 void PartyManager::OnJoinedRoom() {
+  create_attempts_ = 0;
   stop_routine("PartyAttemptTimeout");
   if (abandoned_attempt_) {
     abandoned_attempt_ = false;
