@@ -41,6 +41,7 @@ class PartyManager : public platform::Component, public platform::NetworkCallbac
   Ref<platform::GameObject> PlayerStrapparent;
   OnlinegameMode onlinemode = OnlinegameMode::classicOnline;
   int WaitTimeForPartyMode = 20;  // seconds
+  static constexpr int kComputerCountdown = 3;  // seconds, for a party with the computer
   std::string PartyCode;
   Ref<platform::InputField> JoiPartcCodeField;
   // Seconds a create or a join may take before the connection-failed panel shows.
@@ -59,6 +60,10 @@ class PartyManager : public platform::Component, public platform::NetworkCallbac
   // The Cancel of "Creating your party..." and "Joining the party...": gives the attempt up (a
   // room joined later is left at once) and goes back to the online menu.
   void CancelPartyAttempt();
+  // "Play vs computer": creates a party (connecting first when needed) and sends the computer to
+  // join it; the party counts down kComputerCountdown.
+  void PlayVsComputer();
+  bool vs_computer() const { return vs_computer_; }
   // `stringLength` symbols drawn uniformly from A-Z, 1-9, 0; empty below 1.
   std::string CreateRandomString(int stringLength);
   void UpdateCountdownpartyMode(int t);
@@ -88,9 +93,14 @@ class PartyManager : public platform::Component, public platform::NetworkCallbac
   void create_room_for_code();
   void begin_attempt();
   platform::Routine attempt_timeout();
+  void start_computer();
+  void computer_failed(const std::string& why);
+  void stop_computer();
   PartyTraits traits_;
   int create_attempts_ = 0;  // of the party being created; 0 when none is under way
   static constexpr int kMaxCreateAttempts = 4;
+  bool vs_computer_ = false;       // this party is with the computer
+  bool create_on_master_ = false;  // PlayVsComputer is waiting for the connection
   bool abandoned_attempt_ = false;  // a create or join given up while the relay still answers it
 };
 
