@@ -361,7 +361,11 @@ void NetworkService::on_network(Device& d) {
           } else if constexpr (std::is_same_v<E, client_event::Disconnected>) {
             std::string cause(disconnect_cause_name(e.cause));
             if (!e.message.empty()) cause += ": " + e.message;
-            d.log().info("disconnected from the relay ({})", cause);
+            if (e.cause == DisconnectCause::Lost) {
+              d.log().info("relay lost: the connection went silent");
+            } else {
+              d.log().info("disconnected from the relay ({})", cause);
+            }
             drop_client = true;
             notify(d, [&](NetworkCallbacks& c) { c.OnDisconnected(cause); });
           } else if constexpr (std::is_same_v<E, client_event::Rpc>) {
