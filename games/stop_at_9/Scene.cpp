@@ -2,6 +2,7 @@
 
 #include "games/stop_at_9/MainMenuStopAT9.h"
 #include "games/stop_at_9/NetworkManager_StopAt9.h"
+#include "games/stop_at_9/StopAt9Bot.h"
 #include "games/stop_at_9/StopAt9GameScript.h"
 #include "party/OnlineMenus.h"
 #include "platform/audio/AudioSource.h"
@@ -36,6 +37,7 @@ void build_scene(Scene& scene) {
   click.clip = "click";
   sound_manager.click_sound = click.ref<AudioSource>();
   scene.create_object("ShareAndRate").add_component<shell::ShareAndRate>();
+  party::add_bot<StopAt9Bot>(scene);
 
   GameObject& gm = scene.create_object("GameManager");
   gm.add_component<NetworkView>().view_id = kGameManagerViewId;
