@@ -4,6 +4,7 @@
 #include <string>
 
 #include "games/balloon_pop/Balloon.h"
+#include "games/balloon_pop/BalloonPopBot.h"
 #include "games/balloon_pop/DestroyBalloon.h"
 #include "games/balloon_pop/GamePlay.h"
 #include "games/balloon_pop/MainMenuScript.h"
@@ -157,6 +158,7 @@ void build_scene(Scene& scene) {
   game.min_time = kMinSpawnWait;
   game.max_time = kMaxSpawnWait;
   menu.game_play = game.ref<GamePlay>();
+  party::add_bot<BalloonPopBot>(scene);
 
   // --- the play area ---------------------------------------------------------------------------
   GameObject& sky = scene.create_object("Sky");

@@ -8,6 +8,7 @@
 #include "games/score_it/MainMenuScoreit.h"
 #include "games/score_it/NetworkManager_ScoreIt.h"
 #include "games/score_it/NormalBasket.h"
+#include "games/score_it/ScoreItBot.h"
 #include "games/score_it/ScoreitGameManager.h"
 #include "games/score_it/TheBall.h"
 #include "party/GameRig.h"
@@ -246,6 +247,7 @@ void build_scene(Scene& scene) {
        .replay = &ScoreitGameManager::Restartgame,
        .leave = &ScoreitGameManager::MainMenu,
        .match_menu = &ScoreitGameManager::MainMenu});
+  party::add_bot<ScoreItBot>(scene);
 
   GameObject& shooter_object = marker(scene, "TheBall", {0.0f, kSpawnY});
   auto& shooter = shooter_object.add_component<TheBall>();
