@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -40,7 +41,7 @@ struct Options {
   long long frames = 0;
   std::string screenshot;
   std::string script;
-  std::uint64_t seed = platform::DeviceConfig{}.seed;
+  std::optional<std::uint64_t> seed;  // unset: fresh from the operating system on each launch
   std::string log_level = "info";
   std::string store_id = "YOUR_ID";
 };
@@ -55,6 +56,14 @@ bool split_host_port(const std::string& text, std::string& host, std::uint16_t& 
   if (value < 1 || value > 65535) return false;
   port = static_cast<std::uint16_t>(value);
   return true;
+}
+
+// 64 bits from the operating system's entropy source, so that no two launches (and no two
+// installs) draw the same party codes or the same single-player matches.
+std::uint64_t entropy_seed() {
+  std::random_device source;
+  const std::uint64_t high = source();
+  return (high << 32) ^ source();
 }
 
 void error(const std::string& message) { std::fprintf(stderr, "quillbox: %s\n", message.c_str()); }
@@ -113,7 +122,7 @@ int run(const Options& o) {
   platform::RealClock real_clock;
   platform::DeviceConfig config;
   config.name = profile;
-  config.seed = o.seed;
+  config.seed = o.seed ? *o.seed : entropy_seed();
   config.settings_path = settings_path ? settings_path->string() : std::string();
   config.clock = o.headless ? static_cast<platform::Clock*>(&virtual_clock) : &real_clock;
   config.log_level = o.log_level;
@@ -213,7 +222,9 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", o.frames, "stop after this many frames (0: no limit)")->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file on exit");
   cli.add_option("--script", o.script, "play this script (see README.md), then exit: 0 if every line held");
-  cli.add_option("--seed", o.seed, "seed of the random generator")->capture_default_str();
+  cli.add_option("--seed", o.seed,
+                 "seed of the random generator, for repeatable runs (default: a fresh one from the operating "
+                 "system on each launch)");
   cli.add_option("--log-level", o.log_level, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
       ->capture_default_str();

@@ -56,7 +56,7 @@ ClientMessage structured(FuzzedDataProvider& in) {
     return actor * kViewIdsPerActor + in.ConsumeIntegralInRange<std::int32_t>(0, 3);
   };
   const auto text = [&] { return in.ConsumeRandomLengthString(40); };
-  switch (in.ConsumeIntegralInRange<int>(0, 8)) {
+  switch (in.ConsumeIntegralInRange<int>(0, 9)) {
     case 0: return Hello{in.ConsumeBool() ? "quillbox" : text(), in.ConsumeIntegralInRange<std::uint32_t>(0, 2), text()};
     case 1: return SetNickname{text()};
     case 2: return CreateRoom{in.ConsumeBool() ? "R" : text(), in.ConsumeBool(), in.ConsumeIntegralInRange<std::int32_t>(-1, 17), in.ConsumeBool(), text()};
@@ -71,6 +71,7 @@ ClientMessage structured(FuzzedDataProvider& in) {
     }
     case 6: return Spawn{view_id(), "T", vec3(in), {0, 0, 0, 1}};
     case 7: return Destroy{view_id()};
+    case 8: return Forget{view_id()};
     default: return Transform{view_id(), vec3(in), {0, 0, 0, 1}, std::nullopt};
   }
 }

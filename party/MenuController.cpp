@@ -50,7 +50,8 @@ void MenuController::awake() { register_instance<MenuController>(this); }
 
 void MenuController::start() {
   before_menu_start();
-  if (!device().settings().has("PlayerName")) show(NicknamePanel);
+  // A nickname of another type, or an empty one, counts as none.
+  if (device().settings().get_string("PlayerName").empty()) show(NicknamePanel);
   after_menu_start();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "relay/protocol/Codes.h"
 #include "shell/ShareAndRate.h"
 
 namespace qb::party {
@@ -96,13 +97,35 @@ void PartyManager::CreateParty() {
   auto* n = net();
   if (!n || !n->is_connected_and_ready()) return;
   if (auto* m = menu()) m->UiUpdateCall("GeneratingCode");
+  create_attempts_ = 0;
+  create_room_for_code();
+  log().info("Creating Party");
+}
+
+void PartyManager::create_room_for_code() {
+  auto* n = net();
+  if (!n) return;
+  ++create_attempts_;
   PartyCode = CreateRandomString(6);
   platform::RoomOptions options;
   options.visible = false;
   options.max_members = 2;
   options.publish_user_ids = true;
   n->create_room(PartyCode, options);
-  log().info("Creating Party");
+}
+
+void PartyManager::OnCreateRoomFailed(int code, const std::string& message) {
+  if (create_attempts_ == 0) return;
+  const bool taken = code == static_cast<int>(relay::Code::RoomAlreadyExists);
+  if (taken && create_attempts_ < kMaxCreateAttempts) {
+    log().info("party code {} is taken; drawing another", PartyCode);
+    create_room_for_code();
+    return;
+  }
+  log().error("creating the party failed ({}): {}", code, message);
+  create_attempts_ = 0;
+  PartyCode.clear();
+  if (auto* m = menu()) m->UiUpdateCall("JoinRoomFailed");
 }
 
 void PartyManager::ShareinviteCode() {
@@ -120,6 +143,7 @@ void PartyManager::JoinParty() {
 }
 
 void PartyManager::OnJoinedRoom() {
+  create_attempts_ = 0;
   log().info("Joined Party");
   auto* m = menu();
   if (m) m->UiUpdateCall("JoinedRoom");

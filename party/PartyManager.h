@@ -59,6 +59,9 @@ class PartyManager : public platform::Component, public platform::NetworkCallbac
   void OnJoinedRoom() override;
   void OnPlayerEnteredRoom(const platform::Player& player) override;
   void OnJoinRoomFailed(int code, const std::string& message) override;
+  // A code already taken on the relay: a fresh one is drawn, a few times; then, or for any other
+  // failure, the failed panel.
+  void OnCreateRoomFailed(int code, const std::string& message) override;
   void OnDisconnected(const std::string& cause) override;
 
   void awake() override;
@@ -71,7 +74,10 @@ class PartyManager : public platform::Component, public platform::NetworkCallbac
 
  private:
   void rebuild_member_list();
+  void create_room_for_code();
   PartyTraits traits_;
+  int create_attempts_ = 0;  // of the party being created; 0 when none is under way
+  static constexpr int kMaxCreateAttempts = 4;
 };
 
 }  // namespace qb::party

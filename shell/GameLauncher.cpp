@@ -13,11 +13,11 @@ using platform::show;
 
 void GameLauncher::start() {
   auto& settings = device().settings();
-  if (!settings.has("SoundVolume")) settings.set_int("SoundVolume", 1);
+  // A value of another type reads as absent, as does an empty nickname (nothing to show).
+  if (!settings.has_int("SoundVolume")) settings.set_int("SoundVolume", 1);
   device().set_orientation(platform::Orientation::Portrait);
-  if (settings.has("PlayerName")) {
-    playerName = settings.get_string("PlayerName");
-  } else {
+  playerName = settings.get_string("PlayerName");
+  if (playerName.empty()) {
     show(NicknamePanel);
   }
   hide(LoadingScreen);

@@ -1,6 +1,9 @@
 // The hub, the sound components and the consent question, driven through their scenes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/ads/AdService.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -81,6 +84,29 @@ TEST_F(Hub, NicknameNeedsThreeCharactersAndIsNotAskedAgain) {
   open();
   EXPECT_FALSE(active(d(), "NicknamePanel"));
   EXPECT_EQ(text(d(), "PlayerNameText"), " é ");
+}
+
+TEST_F(Hub, StoredValuesOfAnotherTypeOrAnEmptyNicknameReadAsAbsent) {
+  struct Case {
+    const char* name;
+    std::function<void(platform::Settings&)> store;
+    bool asks_for_a_name;
+  };
+  const std::vector<Case> cases = {
+      {"a nickname", [](platform::Settings& s) { s.set_string("PlayerName", "Ann"); }, false},
+      {"none", [](platform::Settings& s) { s.remove("PlayerName"); }, true},
+      {"an empty one", [](platform::Settings& s) { s.set_string("PlayerName", ""); }, true},
+      {"an integer", [](platform::Settings& s) { s.set_int("PlayerName", 7); }, true},
+      {"a float", [](platform::Settings& s) { s.set_float("PlayerName", 1.5f); }, true},
+  };
+  for (const Case& c : cases) {
+    c.store(d().settings());
+    d().settings().set_string("SoundVolume", "on");
+    open();
+    EXPECT_EQ(active(d(), "NicknamePanel"), c.asks_for_a_name) << c.name;
+    EXPECT_EQ(text(d(), "PlayerNameText"), c.asks_for_a_name ? "" : "Ann") << c.name;
+    EXPECT_EQ(d().settings().get_int("SoundVolume"), 1) << "a sound switch stored as text starts on";
+  }
 }
 
 TEST_F(Hub, SoundSwitchTogglesAndLeavesUnknownValuesAlone) {

@@ -164,6 +164,57 @@ TEST_F(Net, SpawnedObjectsAppearOnBothDevicesAndOnlyTheOwnerDestroysThem) {
   EXPECT_TRUE(h.run_until([&] { return net(0).find_view(id) == nullptr; }));
 }
 
+TEST_F(Net, LocalDestroysLeaveTheOtherCopyAndTheOwnersTellsTheRelayToForget) {
+  party();
+  platform::GameObject* ball = net(0).instantiate("Token", {0, 0, 0}, {1, 0, 0, 0});
+  platform::GameObject* bat = net(1).instantiate("Token", {0, 0, 0}, {1, 0, 0, 0});
+  const int ball_id = ball->get_component<NetworkView>()->view_id;
+  const int bat_id = bat->get_component<NetworkView>()->view_id;
+  ASSERT_TRUE(h.run_until([&] { return net(0).find_view(bat_id) && net(1).find_view(ball_id); }));
+  EXPECT_EQ(h.relay().core().room_object_count("ABC123"), 2u);
+
+  // The friend ends its copy of the master's ball: the relay keeps the ball.
+  h.friend_device().destroy(net(1).find_view(ball_id)->game_object());
+  h.run_for(0.2);
+  EXPECT_EQ(h.relay().core().room_object_count("ABC123"), 2u);
+  // The owner ends its own copy: the relay forgets it, the friend's copy of the bat lives on.
+  h.friend_device().destroy(*bat);
+  h.master().destroy(*ball);
+  h.run_for(0.2);
+  EXPECT_EQ(h.relay().core().room_object_count("ABC123"), 0u);
+  EXPECT_NE(net(0).find_view(bat_id), nullptr) << "a local destroy never reaches the other copy";
+  EXPECT_EQ(h.master().log().count("destroy"), 0u);
+}
+
+TEST_F(Net, SpawnIdsDoNotCollideWithObjectsLeftFromAnEarlierConnection) {
+  party();
+  platform::GameObject* old_mine = net(0).instantiate("Token", {0, 0, 0}, {1, 0, 0, 0});
+  const int id = old_mine->get_component<NetworkView>()->view_id;
+  ASSERT_TRUE(h.run_until([&] { return net(1).find_view(id) != nullptr; }));
+  platform::GameObject* old_copy = &net(1).find_view(id)->game_object();
+  h.relay().set_peer_timeout(1.0);
+  h.relay().stop(false);  // a crash: both devices keep what they had on screen
+  ASSERT_TRUE(h.run_until([&] { return probe(0).saw("disconnected") && probe(1).saw("disconnected"); }));
+  h.relay().start();
+  probe(0).events.clear();
+  probe(1).events.clear();
+  party("NEW456");
+  platform::GameObject* fresh = net(0).instantiate("Token", {3, 0, 0}, {1, 0, 0, 0});
+  ASSERT_EQ(fresh->get_component<NetworkView>()->view_id, id) << "the new room hands out the same id";
+  EXPECT_EQ(net(0).find_view(id), fresh->get_component<NetworkView>());
+  ASSERT_TRUE(h.run_until([&] { return net(1).find_view(id) && &net(1).find_view(id)->game_object() != old_copy; }));
+  EXPECT_FLOAT_EQ(net(1).find_view(id)->transform().position().x, 3.0f);
+  EXPECT_FALSE(old_mine->destroyed());
+  EXPECT_FALSE(old_copy->destroyed());
+  EXPECT_EQ(h.master().log().count("already used"), 0u);
+  // Ending the leftovers touches nothing in the new room.
+  h.master().destroy(*old_mine);
+  h.friend_device().destroy(*old_copy);
+  h.run_for(0.2);
+  EXPECT_EQ(h.relay().core().room_object_count("NEW456"), 1u);
+  EXPECT_NE(net(1).find_view(id), nullptr);
+}
+
 TEST_F(Net, SyncedObjectsFollowTheirOwnerSmoothly) {
   party();
   platform::GameObject* mover = net(0).instantiate("Mover", {0, 0, 0}, {1, 0, 0, 0});

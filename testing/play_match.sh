@@ -20,8 +20,9 @@ if [ -z "$port" ]; then
   echo "play_match: the relay did not start"; cat relay.out; exit 1
 fi
 
+# A fixed seed keeps the scripted runs repeatable.
 run() {  # run PROFILE SCRIPT
-  "$quillbox" --headless --profile "$1" --scene "$scene" --relay "127.0.0.1:$port" --log-level warn \
+  "$quillbox" --headless --profile "$1" --scene "$scene" --relay "127.0.0.1:$port" --log-level warn --seed 1592594996 \
     --script "$2" > "$1.out" 2>&1
 }
 run master "$master" & master_pid=$!

@@ -7,7 +7,7 @@
 //   Cubes3D          300 lit cubes in perspective, sorted and drawn
 // Every frame is drawn completely: clear, draw, flush.
 #include "platform/render/Camera3D.h"
-#include "platform/render/Mesh3D.h"
+#include "platform/render/model/Mesh3D.h"
 #include "platform/render/Painter2D.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Renderer3D.h"

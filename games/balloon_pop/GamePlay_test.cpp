@@ -40,16 +40,18 @@ constexpr float kNoBalloons = 100.0f;  // a spawn wait longer than any match
 
 struct BalloonPop : ::testing::Test {
   testing::Harness h;
-  explicit BalloonPop(double one_way_delay = 0.0) : h(options(one_way_delay)) {
+  explicit BalloonPop(double one_way_delay = 0.0, float frame_seconds = 1.0f / 60.0f)
+      : h(options(one_way_delay, frame_seconds)) {
     h.master().settings().set_string("PlayerName", "Ann");
     h.friend_device().settings().set_string("PlayerName", "Bob");
     h.load_scene(kBuildIndex);
     h.step();
     count_balloons_made();
   }
-  static testing::HarnessOptions options(double one_way_delay) {
+  static testing::HarnessOptions options(double one_way_delay, float frame_seconds) {
     testing::HarnessOptions o;
     o.one_way_delay = one_way_delay;
+    o.frame_seconds = frame_seconds;
     o.setup = [](Device& d) {
       d.scenes().add(0, "hub", [](platform::Scene&) {});
       register_scene(d.scenes());
@@ -388,6 +390,47 @@ TEST_P(BalloonPopSlowNetwork, TwoPopsOfOneBalloonScoreOnceWhateverTheirTiming) {
 // Seconds each way through the relay. At 0.1 the friend's pop reaches the master during the master's
 // pop animation; at 0.3 only after the master's copy is gone (the RPC is dropped).
 INSTANTIATE_TEST_SUITE_P(Delays, BalloonPopSlowNetwork, ::testing::Values(0.0, 0.1, 0.3));
+
+// A long party at a coarse frame rate, so that a hundred matches stay quick.
+struct BalloonPopLongParty : BalloonPop {
+  BalloonPopLongParty() : BalloonPop(0.0, 1.0f / 8.0f) {}
+};
+
+TEST_F(BalloonPopLongParty, AHundredMatchesInOnePartyKeepTheRelaysObjectCountBounded) {
+  online_match();
+  const std::string room = m().subsystem<platform::NetworkService>()->room_name();
+  std::size_t most = 0;
+  int popped = 0;
+  for (int match = 1; match <= 100; ++match) {
+    // Both players pop what they can, each on its own copy; the rest leave at the top.
+    int frame = 0;
+    ASSERT_TRUE(h.run_until(
+        [&] {
+          Device& d = ++frame % 2 ? m() : f();
+          if (Balloon* b = tappable(d)) {
+            press(d, *b);
+            ++popped;
+          }
+          most = std::max(most, h.relay().core().room_object_count(room));
+          return !game(m()).is_game_playing && !game(f()).is_game_playing;
+        },
+        40.0))
+        << "match " << match;
+    h.run_for(2.5);
+    if (match == 100) break;
+    ASSERT_TRUE(click(f(), active(f(), "level_Draw_dialogue")   ? "DrawReplayButton"
+                           : active(f(), "level_clear_dialogue") ? "RestartGameButton_Win"
+                                                                  : "RestartGameButton_Lose"))
+        << "match " << match;
+    h.step(2);
+    ASSERT_TRUE(click(m(), "AcceptButton")) << "match " << match;
+    ASSERT_TRUE(h.run_until([&] { return game(m()).is_routine_running("GameTimerMP"); }, 10.0)) << "match " << match;
+  }
+  EXPECT_GT(made, 100 * 30) << "balloons were made all along";
+  EXPECT_GT(popped, 100 * 10);
+  EXPECT_LT(most, 60u) << "only the balloons on screen are kept";
+  EXPECT_EQ(h.relay().core().stats().spawns_rejected, 0u);
+}
 
 TEST_F(BalloonPop, OnlineBalloonsAtTheTopGoOnBothDevicesAndEqualTotalsDraw) {
   online_match();

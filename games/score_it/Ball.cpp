@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "games/score_it/BallAnimator.h"
 #include "games/score_it/ScoreitGameManager.h"
+#include "platform/anim/Animator.h"
 #include "platform/engine/Contact.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
@@ -19,7 +19,7 @@ namespace qb::games::score_it {
 void Ball::start() {
   IsMP = device().settings().get_string("GameMode") == "MP";
   if (auto* rb = game_object().get_component<platform::Rigidbody2D>()) rig = rb->ref<platform::Rigidbody2D>();
-  if (auto* a = game_object().get_component<BallAnimator>()) anim = a->ref<BallAnimator>();
+  if (auto* a = game_object().get_component<platform::Animator>()) anim = a->ref<platform::Animator>();
   if (auto* c = game_object().get_component<platform::CircleCollider2D>()) {
     coll = c->ref<platform::CircleCollider2D>();
     radius_at_full_scale_ = c->radius;
@@ -105,7 +105,7 @@ void Ball::on_trigger_enter(const platform::Collision& c) {
   } else if (auto* col = coll.get()) {
     col->set_enabled(false);
   }
-  if (auto* a = anim.get()) a->SetTrigger("disappear");
+  if (auto* a = anim.get()) a->set_trigger("disappear");
   device().destroy(game_object(), kEndSeconds);
   end = true;
 }

@@ -7,6 +7,7 @@
 #include "platform/engine/Ref.h"
 
 namespace qb::platform {
+class Animator;
 class CircleCollider2D;
 class GameObject;
 class Rigidbody2D;
@@ -15,7 +16,6 @@ class SpriteRenderer;
 
 namespace qb::games::score_it {
 
-class BallAnimator;
 using platform::Ref;
 
 // One ball: waits (kinematic) until it is tapped and shot, rises without colliding while its
@@ -37,7 +37,7 @@ class Ball : public platform::Component {
   std::string perfectSound;
   float perfectSoundVolume = 0.5f;
   Ref<platform::Rigidbody2D> rig;
-  Ref<BallAnimator> anim;
+  Ref<platform::Animator> anim;
   bool isPerfect = true;
   Ref<platform::CircleCollider2D> coll;
   bool end = false;

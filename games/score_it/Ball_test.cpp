@@ -1,8 +1,8 @@
 // Baskets, rim baskets and misses, played with real shots in the scene's physics.
 #include "games/score_it/Ball.h"
 
-#include "games/score_it/BallAnimator.h"
 #include "games/score_it/ScoreitFixture.h"
+#include "platform/anim/Animator.h"
 #include "platform/physics2d/CircleCollider2D.h"
 
 namespace qb::games::score_it {
@@ -38,7 +38,7 @@ TEST_F(Scoring, CleanBasketScoresTwoWithThePerfectSoundAndTheBallGoesAFifthOfASe
   EXPECT_EQ(bounces(), 0);
   ASSERT_TRUE(ball);
   EXPECT_TRUE(ball->get_component<Ball>()->end);
-  EXPECT_EQ(ball->get_component<BallAnimator>()->fired(), std::vector<std::string>{"disappear"});
+  EXPECT_EQ(ball->get_component<platform::Animator>()->current_state(), "Disappear");
   h.run_for(0.15);
   EXPECT_TRUE(ball) << "still fading";
   h.run_for(0.1);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "games/score_it/Ball.h"
-#include "games/score_it/BallAnimator.h"
 #include "games/score_it/Basket.h"
 #include "games/score_it/MainMenuScoreit.h"
 #include "games/score_it/NetworkManager_ScoreIt.h"
@@ -12,6 +11,7 @@
 #include "games/score_it/ScoreitGameManager.h"
 #include "games/score_it/TheBall.h"
 #include "party/OnlineMenus.h"
+#include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Device.h"
@@ -127,8 +127,16 @@ void add_ball_template(Device& device) {
     picture(scene, "SeamHorizontal", &look, "square", {d, 0.07f}, kSeamColor, kRisingBallOrder + 1);
     picture(scene, "Shine", &look, "circle", {0.34f, 0.34f}, Color{1, 1, 1, 0.3f}, kRisingBallOrder + 1,
             {-0.24f, 0.27f});
-    auto& animator = root.add_component<BallAnimator>();
-    animator.picture = look.ref();
+    // "disappear": the picture shrinks away while the ball ends.
+    auto& animator = root.add_component<Animator>();
+    animator.target = look.ref();
+    animator.add_trigger("disappear");
+    animator.add_state({.name = "Idle"});
+    animator.add_state({.name = "Disappear",
+                        .duration = Ball::kEndSeconds,
+                        .scale_to = Vec3{0.0f, 0.0f, 1.0f},
+                        .ease = platform::Ease::QuadIn});
+    animator.add_transition({std::string(Animator::kAnyState), "Disappear", {{"disappear"}}});
     auto& ball = root.add_component<Ball>();
     ball.scaleTo = {kBallShrunkScale, kBallShrunkScale, 1.0f};
     ball.speed = kBallShrinkRate;

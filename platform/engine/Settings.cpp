@@ -228,6 +228,16 @@ bool Settings::set(std::string_view key, Value value) {
 
 bool Settings::has(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+template <typename T>
+bool Settings::holds(std::string_view key) const {
+  const auto it = values_.find(key);
+  return it != values_.end() && std::holds_alternative<T>(it->second);
+}
+
+bool Settings::has_int(std::string_view key) const { return holds<std::int32_t>(key); }
+bool Settings::has_float(std::string_view key) const { return holds<float>(key); }
+bool Settings::has_string(std::string_view key) const { return holds<std::string>(key); }
+
 bool Settings::remove(std::string_view key) {
   const auto it = values_.find(key);
   if (it == values_.end()) return false;
@@ -349,33 +359,65 @@ void Settings::load() {
     return;
   }
 
+  // A bad entry costs only itself: the good ones are kept, and a copy of the file as it was is
+  // kept beside it, since the next save leaves the bad entries out.
   std::map<std::string, Value, std::less<>> loaded;
+  std::vector<std::string> skipped;
   for (const auto& item : values->items()) {
     const std::string& key = item.key();
     const json& entry = item.value();
-    const auto fail = [&](std::string_view why) {
-      set_aside("entry '" + shorten(key) + "': " + std::string(why));
-    };
-    if (!entry.is_object()) return fail("not an object");
-    const auto type = entry.find("type");
-    const auto value = entry.find("value");
-    if (type == entry.end() || !type->is_string()) return fail("\"type\" is missing or not a text");
-    if (value == entry.end()) return fail("\"value\" is missing");
-    const auto& type_name = type->get_ref<const std::string&>();
-    const auto* kind = std::find_if(kTypes<Value>.begin(), kTypes<Value>.end(),
-                                    [&](const auto& t) { return t.name == type_name; });
-    if (kind == kTypes<Value>.end()) return fail("unknown type '" + shorten(type_name) + "'");
     std::string why;
-    auto parsed = kind->read(*value, why);
-    if (!parsed) return fail(why);
+    std::optional<Value> parsed;
+    if (!entry.is_object()) {
+      why = "not an object";
+    } else if (const auto type = entry.find("type"); type == entry.end() || !type->is_string()) {
+      why = "\"type\" is missing or not a text";
+    } else if (const auto value = entry.find("value"); value == entry.end()) {
+      why = "\"value\" is missing";
+    } else {
+      const auto& type_name = type->get_ref<const std::string&>();
+      const auto* kind = std::find_if(kTypes<Value>.begin(), kTypes<Value>.end(),
+                                      [&](const auto& t) { return t.name == type_name; });
+      if (kind == kTypes<Value>.end()) {
+        why = "unknown type '" + shorten(type_name) + "'";
+      } else {
+        parsed = kind->read(*value, why);
+      }
+    }
+    if (key.empty()) {
+      parsed.reset();
+      why = "empty key";
+    }
+    if (!parsed) {
+      skipped.push_back("'" + shorten(key) + "': " + why);
+      continue;
+    }
     loaded.emplace(key, std::move(*parsed));
   }
   values_ = std::move(loaded);
+  if (!skipped.empty()) keep_copy(text, skipped);
 }
 
-void Settings::set_aside(const std::string& reason) {
-  const fs::path& target = *file_;
-  const std::string base = target.string() + ".corrupt-" + utc_stamp();
+void Settings::keep_copy(const std::string& text, const std::vector<std::string>& skipped) {
+  std::string reasons;
+  for (const std::string& s : skipped) reasons += (reasons.empty() ? "" : "; ") + s;
+  const std::string copy = free_aside_name();
+  const AtomicWrite written = write_file_atomically(copy, text);
+  const std::string& error = written.error;
+  if (!written.ok) {
+    // Without a copy the next save would lose the entries for good: keep the file as it is.
+    log_->error("settings file '{}' has {} unreadable entr{} ({}) and no copy could be kept ({}); "
+                "using the others, kept in memory only this session",
+                file_->string(), skipped.size(), skipped.size() == 1 ? "y" : "ies", reasons, error);
+    file_.reset();
+    return;
+  }
+  log_->warn("settings file '{}': {} unreadable entr{} left out ({}); the file as it was is kept as '{}'",
+             file_->string(), skipped.size(), skipped.size() == 1 ? "y" : "ies", reasons, copy);
+}
+
+std::string Settings::free_aside_name() const {
+  const std::string base = file_->string() + ".corrupt-" + utc_stamp();
   std::string aside = base;
   std::error_code ec;
   for (int n = 2; n < 1000; ++n) {
@@ -383,6 +425,12 @@ void Settings::set_aside(const std::string& reason) {
     if (type == fs::file_type::not_found || type == fs::file_type::none) break;
     aside = base + "-" + std::to_string(n);
   }
+  return aside;
+}
+
+void Settings::set_aside(const std::string& reason) {
+  const fs::path& target = *file_;
+  const std::string aside = free_aside_name();
   if (::rename(target.c_str(), aside.c_str()) != 0) {
     const int err = errno;
     // Saving would destroy the only copy of whatever the file holds: leave it alone.

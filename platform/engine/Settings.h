@@ -11,8 +11,11 @@
 //   then renamed over the old file and the folder is synced. A crash at any point leaves
 //   either the old or the new file, never a mix. Folders are created with mode 0700.
 // - A missing file is an empty store. A file that cannot be read or understood (bad JSON,
-//   wrong shape or types, too large) is renamed to "<file>.corrupt-<UTC time>", a warning
-//   naming it is logged and the store starts empty. Stale temp files are removed.
+//   wrong shape, too large) is renamed to "<file>.corrupt-<UTC time>", a warning naming it
+//   is logged and the store starts empty. A file whose shape is right but with some entries
+//   that cannot be read (wrong or unknown type, missing value) keeps the good entries; the
+//   others are left out with a warning, and a copy of the file as it was is kept under the
+//   same kind of name. Stale temp files are removed.
 // - Failures to save are logged; the values stay in memory and the next save retries.
 // - Profile names come from outside (command line, user text): only [A-Za-z0-9_-] with
 //   length 1..32 is accepted, so a name can never leave the config folder. Any other name
@@ -33,6 +36,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace qb::platform {
 
@@ -86,7 +90,12 @@ class Settings {
   bool set_float(std::string_view key, float value);
   bool set_string(std::string_view key, std::string_view value);
 
+  // Whether the key is stored, with any type.
   bool has(std::string_view key) const;
+  // Whether the key is stored with that type: a value of another type counts as absent.
+  bool has_int(std::string_view key) const;
+  bool has_float(std::string_view key) const;
+  bool has_string(std::string_view key) const;
   // Returns whether the key existed; saves when it did.
   bool remove(std::string_view key);
   // Empties the store and saves; returns whether the save succeeded.
@@ -106,6 +115,10 @@ class Settings {
   bool set(std::string_view key, Value value);
   void load();
   void set_aside(const std::string& reason);
+  void keep_copy(const std::string& text, const std::vector<std::string>& skipped);
+  std::string free_aside_name() const;
+  template <typename T>
+  bool holds(std::string_view key) const;
   void fault(std::string_view stage) const;
 
   Log* log_;

@@ -287,18 +287,68 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"no_version", R"({"values":{}})"},
         BadFile{"newer_version", R"({"version":2,"values":{}})"},
         BadFile{"values_not_object", R"({"version":1,"values":[]})"},
-        BadFile{"entry_not_object", R"({"version":1,"values":{"a":5}})"},
-        BadFile{"entry_without_type", R"({"version":1,"values":{"a":{"value":5}}})"},
-        BadFile{"entry_without_value", R"({"version":1,"values":{"a":{"type":"int"}}})"},
-        BadFile{"unknown_type", R"({"version":1,"values":{"a":{"type":"bool","value":true}}})"},
-        BadFile{"int_with_fraction", R"({"version":1,"values":{"a":{"type":"int","value":7.5}}})"},
-        BadFile{"int_out_of_range", R"({"version":1,"values":{"a":{"type":"int","value":2147483648}}})"},
-        BadFile{"float_out_of_range", R"({"version":1,"values":{"a":{"type":"float","value":1e300}}})"},
-        BadFile{"string_as_number", R"({"version":1,"values":{"a":{"type":"string","value":3}}})"},
-        BadFile{"one_bad_entry_among_good",
-                R"({"version":1,"values":{"a":{"type":"int","value":1},"b":{"type":"int","value":"2"}}})"},
         BadFile{"oversized", std::string(2u << 20, ' ') + kGood}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct BadEntry {
+  const char* name;
+  const char* entry;  // the JSON of the entry under key "bad"
+};
+
+void PrintTo(const BadEntry& e, std::ostream* os) { *os << e.name; }
+
+class SettingsBadEntryTest : public SettingsTest, public ::testing::WithParamInterface<BadEntry> {};
+
+TEST_P(SettingsBadEntryTest, OneBadEntryIsLeftOutAndTheGoodOnesAreKept) {
+  const std::string bytes = std::string(R"({"version":1,"values":{"PlayerName":{"type":"string","value":"Ann"},)") +
+                            R"("bad":)" + GetParam().entry + R"(,"SoundVolume":{"type":"int","value":1}}})";
+  write_file(file_, bytes);
+  Settings s(file_, log_);
+  EXPECT_EQ(s.size(), 2u);
+  EXPECT_EQ(s.get_string("PlayerName"), "Ann");
+  EXPECT_EQ(s.get_int("SoundVolume"), 1);
+  EXPECT_FALSE(s.has("bad"));
+  EXPECT_EQ(log_.count("left out"), 1u);
+  EXPECT_TRUE(log_.contains("'bad'"));
+  // The file as it was is kept, and the store goes on saving to its own file.
+  const auto copy = files_starting(dir_, "settings.json.corrupt-");
+  ASSERT_EQ(copy.size(), 1u);
+  EXPECT_EQ(read_file(copy[0]), bytes);
+  ASSERT_TRUE(s.set_int("highscore", 3));
+  Settings again(file_, log_);
+  EXPECT_EQ(again.size(), 3u);
+  EXPECT_EQ(again.get_string("PlayerName"), "Ann");
+  EXPECT_EQ(files_starting(dir_, "settings.json.corrupt-").size(), 1u) << "a clean file needs no copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, SettingsBadEntryTest,
+    ::testing::Values(BadEntry{"not_object", "5"}, BadEntry{"without_type", R"({"value":5})"},
+                      BadEntry{"without_value", R"({"type":"int"})"},
+                      BadEntry{"unknown_type", R"({"type":"bool","value":true})"},
+                      BadEntry{"int_with_fraction", R"({"type":"int","value":7.5})"},
+                      BadEntry{"int_out_of_range", R"({"type":"int","value":2147483648})"},
+                      BadEntry{"float_out_of_range", R"({"type":"float","value":1e300})"},
+                      BadEntry{"string_as_number", R"({"type":"string","value":3})"},
+                      BadEntry{"int_as_text", R"({"type":"int","value":"2"})"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(SettingsTest, TypedPresenceCountsAValueOfAnotherTypeAsAbsent) {
+  Settings s(file_, log_);
+  ASSERT_TRUE(s.set_int("SoundVolume", 1));
+  ASSERT_TRUE(s.set_string("PlayerName", ""));
+  ASSERT_TRUE(s.set_float("Speed", 2.0f));
+  struct Case {
+    const char* key;
+    bool is_int, is_float, is_string;
+  };
+  for (const Case c : {Case{"SoundVolume", true, false, false}, Case{"PlayerName", false, false, true},
+                       Case{"Speed", false, true, false}, Case{"missing", false, false, false}}) {
+    EXPECT_EQ(s.has_int(c.key), c.is_int) << c.key;
+    EXPECT_EQ(s.has_float(c.key), c.is_float) << c.key;
+    EXPECT_EQ(s.has_string(c.key), c.is_string) << c.key;
+  }
+}
 
 TEST_F(SettingsTest, FolderInPlaceOfTheFileIsKeptAside) {
   fs::create_directory(file_);

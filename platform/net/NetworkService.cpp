@@ -271,9 +271,13 @@ void NetworkService::destroy(GameObject& object) {
     device_->log().warn("destroy of '{}' ignored: only its owner may destroy it", object.name());
     return;
   }
+  // A second destroy of the same object (or one for a copy the relay already removed) only ends
+  // the local object.
+  const auto it = impl_->views.find(view->view_id);
+  const bool registered = it != impl_->views.end() && it->second == view;
   const bool online = !offline_ && impl_->client && impl_->client->in_room();
-  if (online) impl_->client->destroy(view->view_id);
-  impl_->views.erase(view->view_id);
+  if (online && registered) impl_->client->destroy(view->view_id);
+  if (registered) impl_->views.erase(it);
   impl_->remotes.erase(view->view_id);
   device_->destroy(object);
 }
@@ -288,8 +292,26 @@ void NetworkService::register_view(NetworkView& view) {
 
 void NetworkService::unregister_view(const NetworkView& view) {
   auto it = impl_->views.find(view.view_id);
-  if (it != impl_->views.end() && it->second == &view) impl_->views.erase(it);
+  if (it != impl_->views.end() && it->second == &view) {
+    // Still registered, so it was not destroyed over the network: the owner ended its own copy
+    // locally, and the relay can stop keeping the object. The other copies stay.
+    forget_if_mine(view);
+    impl_->views.erase(it);
+  }
   impl_->remotes.erase(view.view_id);
+}
+
+void NetworkService::forget_if_mine(const NetworkView& view) {
+  if (view.is_scene_view() || offline_ || !impl_->client || !impl_->client->in_room()) return;
+  if (view.owner_actor() != impl_->client->local_actor()) return;
+  impl_->client->forget(view.view_id);
+}
+
+void NetworkService::detach_spawned_views() {
+  // Objects spawned before this room belong to no room any more: they stay on screen as local
+  // objects and give their ids up, so the new room's spawns cannot collide with them.
+  std::erase_if(impl_->views, [](const auto& entry) { return !entry.second->is_scene_view(); });
+  impl_->remotes.clear();
 }
 
 NetworkView* NetworkService::find_view(int view_id) const {
@@ -332,6 +354,7 @@ void NetworkService::on_network(Device& d) {
           } else if constexpr (std::is_same_v<E, client_event::ConnectedToMaster>) {
             notify(d, [](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
           } else if constexpr (std::is_same_v<E, client_event::JoinedRoom>) {
+            detach_spawned_views();
             impl_->last_players = player_list();
             notify(d, [](NetworkCallbacks& c) { c.OnJoinedRoom(); });
           } else if constexpr (std::is_same_v<E, client_event::CreateRoomFailed>) {
@@ -437,6 +460,7 @@ void NetworkService::on_after_routines(Device& d) {
 }
 
 void NetworkService::on_scene_unloading(Device&, Scene&) {
+  for (const auto& [id, view] : impl_->views) forget_if_mine(*view);
   impl_->views.clear();
   impl_->remotes.clear();
 }

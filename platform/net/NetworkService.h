@@ -66,7 +66,9 @@ class NetworkService : public Subsystem {
   // A copy of a template on every device of the room, owned by this device. Outside a room and
   // offline it is a local copy. nullptr when the template is unknown.
   GameObject* instantiate(const std::string& template_name, Vec3 position, Quat rotation);
-  // Removes a networked object on every device; only its owner may do so.
+  // Removes a networked object on every device; only its owner may do so. An object destroyed
+  // locally instead (through the device) leaves the other copies alone; when it is the owner's,
+  // the relay is told to stop keeping it.
   void destroy(GameObject& object);
 
   // Used by NetworkView.
@@ -84,6 +86,9 @@ class NetworkService : public Subsystem {
   void on_scene_unloading(Device&, Scene&) override;
 
  private:
+  void forget_if_mine(const NetworkView& view);
+  void detach_spawned_views();
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Device* device_;

@@ -136,6 +136,11 @@ bool RelayClient::destroy(std::int32_t view_id) {
   return send(relay::Destroy{view_id});
 }
 
+bool RelayClient::forget(std::int32_t view_id) {
+  if (!in_room() || view_id <= 0) return false;
+  return send(relay::Forget{view_id});
+}
+
 bool RelayClient::send_transform(std::int32_t view_id, glm::vec3 position, glm::quat rotation,
                                  std::optional<glm::vec3> scale) {
   if (!in_room() || view_id <= 0) return false;

@@ -59,6 +59,9 @@ class RelayClient {
   bool send_rpc(std::int32_t view_id, const std::string& method, RpcTarget target, std::vector<RpcArg> args = {});
   bool spawn(std::int32_t view_id, const std::string& template_name, glm::vec3 position, glm::quat rotation);
   bool destroy(std::int32_t view_id);
+  // The owner ended its own copy locally: the relay stops keeping the object for late joiners, and
+  // the other members keep their copies.
+  bool forget(std::int32_t view_id);
   bool send_transform(std::int32_t view_id, glm::vec3 position, glm::quat rotation,
                       std::optional<glm::vec3> scale = std::nullopt);
   // The next unused id in this actor's range; 0 when not in a room or the range is spent.

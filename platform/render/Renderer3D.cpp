@@ -1,6 +1,6 @@
 #include "platform/render/Renderer3D.h"
 
-#include "platform/render/Mesh3D.h"
+#include "platform/render/model/Mesh3D.h"
 #include "platform/render/TextRenderer.h"
 
 #include <SDL2/SDL.h>

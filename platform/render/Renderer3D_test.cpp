@@ -1,6 +1,6 @@
 #include "platform/render/Renderer3D.h"
 
-#include "platform/render/Mesh3D.h"
+#include "platform/render/model/Mesh3D.h"
 #include "platform/render/RenderTestFixture.h"
 #include "platform/render/TextRenderer.h"
 

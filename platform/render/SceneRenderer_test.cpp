@@ -13,6 +13,9 @@
 #include "platform/render/ColorBytes.h"
 #include "platform/render/OverlayRenderer.h"
 #include "platform/render/RenderContext.h"
+#include "platform/render/RgbaImage.h"
+#include "platform/render/SpriteAtlas.h"
+#include "platform/render/model/Material.h"
 #include "platform/render/model/MeshRenderer.h"
 #include "platform/render/model/SpriteRenderer.h"
 #include "platform/render/model/TextMesh.h"
@@ -45,7 +48,7 @@ struct DrawRig {
   }
   // Builds the scene with a camera at (0, 0, -10) looking along +Z, then draws a frame.
   Camera& build(const std::function<void(Scene&)>& fn, bool orthographic = true) {
-    device.add_subsystem<SceneRenderer>(*context);
+    renderer = &device.add_subsystem<SceneRenderer>(*context);
     device.scenes().add(0, "draw", [&](Scene& s) {
       GameObject& cam = s.create_object("Main Camera");
       cam.set_tag("MainCamera");
@@ -63,31 +66,35 @@ struct DrawRig {
   void frame(float dt = 1.0f / 60.0f) { device.run_frame(dt); }
   Rgba8 at(Vec2 p) { return context->read_pixel(static_cast<int>(p.x), static_cast<int>(p.y)); }
   GameObject& find(const char* name) { return *device.scene()->find(name); }
+  SceneRenderer* renderer = nullptr;
 };
 
 int distance(Rgba8 a, Rgba8 b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
-int brightness(Rgba8 c) { return c.r + c.g + c.b; }
+int brightness(Rgba8 c) {
+  return c.r + c.g + c.b;
+}
 
-#define EXPECT_COLOR_NEAR(actual, expected)                                                         \
-  EXPECT_LE(distance(actual, expected), 6) << "rgb " << int((actual).r) << "," << int((actual).g) \
-                                           << "," << int((actual).b)
+#define EXPECT_COLOR_NEAR(actual, expected) \
+  EXPECT_LE(distance(actual, expected), 6)  \
+      << "rgb " << int((actual).r) << "," << int((actual).g) << "," << int((actual).b)
 
 TEST(SceneRenderer, PanelsFillTheirRectWithBorderAndShadow) {
   DrawRig rig;
   rig.build([](Scene& s) {
     Canvas& root = ui::canvas(s, "Canvas");
-    Panel& p = ui::panel(root, "Card", Placement::at(Anchor::TopLeft, {300, 200}, {100, 100}), Theme::surface, 20);
+    Panel& p =
+        ui::panel(root, "Card", Placement::at(Anchor::TopLeft, {300, 200}, {100, 100}), Theme::surface, 20);
     p.border_color = Theme::accent;
     p.border_width = 6;
     p.shadow = Shadow{{0, 20}, 0, Color{0, 0, 0, 1}};
   });
-  EXPECT_COLOR_NEAR(rig.at({250, 200}), to_rgba8(Theme::surface));   // inside
-  EXPECT_COLOR_NEAR(rig.at({250, 102}), to_rgba8(Theme::accent));    // on the border
-  EXPECT_COLOR_NEAR(rig.at({250, 310}), (Rgba8{0, 0, 0, 255}));      // the shadow below
-  EXPECT_COLOR_NEAR(rig.at({101, 101}), to_rgba8(kBackground));      // cut off by the corner
-  EXPECT_COLOR_NEAR(rig.at({450, 200}), to_rgba8(kBackground));      // outside
+  EXPECT_COLOR_NEAR(rig.at({250, 200}), to_rgba8(Theme::surface));  // inside
+  EXPECT_COLOR_NEAR(rig.at({250, 102}), to_rgba8(Theme::accent));   // on the border
+  EXPECT_COLOR_NEAR(rig.at({250, 310}), (Rgba8{0, 0, 0, 255}));     // the shadow below
+  EXPECT_COLOR_NEAR(rig.at({101, 101}), to_rgba8(kBackground));     // cut off by the corner
+  EXPECT_COLOR_NEAR(rig.at({450, 200}), to_rgba8(kBackground));     // outside
 }
 
 TEST(SceneRenderer, TextsAppearWhereTheirRectAndAlignmentPutThem) {
@@ -95,8 +102,8 @@ TEST(SceneRenderer, TextsAppearWhereTheirRectAndAlignmentPutThem) {
   Text* text = nullptr;
   rig.build([&](Scene& s) {
     Canvas& root = ui::canvas(s, "Canvas");
-    text = &ui::text(root, "Label", Placement::at(Anchor::TopLeft, {600, 100}, {60, 400}), "Hello there",
-                     48, Color{1, 1, 1, 1}, HAlign::Left);
+    text = &ui::text(root, "Label", Placement::at(Anchor::TopLeft, {600, 100}, {60, 400}), "Hello there", 48,
+                     Color{1, 1, 1, 1}, HAlign::Left);
   });
   auto bright_pixels = [&](float x0, float x1) {
     int n = 0;
@@ -184,7 +191,8 @@ TEST(SceneRenderer, CubesShowTheirFacesInDifferentBrightness) {
   const Transform& t = rig.find("Cube").transform();
   // The centres of the three faces turned towards the camera.
   std::vector<Rgba8> seen;
-  for (const Vec3 n : {Vec3{1, 0, 0}, Vec3{-1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, -1, 0}, Vec3{0, 0, 1}, Vec3{0, 0, -1}}) {
+  for (const Vec3 n :
+       {Vec3{1, 0, 0}, Vec3{-1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, -1, 0}, Vec3{0, 0, 1}, Vec3{0, 0, -1}}) {
     const Vec3 centre = t.transform_point(n * 0.5f);
     if (glm::dot(centre - t.position(), camera.transform().position() - centre) <= 0.0f) continue;
     const Vec3 p = camera.world_to_screen_point(centre);
@@ -195,6 +203,113 @@ TEST(SceneRenderer, CubesShowTheirFacesInDifferentBrightness) {
     EXPECT_GT(distance(seen[i], to_rgba8(kBackground)), 60) << i;  // every face is the cube's
     EXPECT_GT(std::abs(brightness(seen[i]) - brightness(seen[(i + 1) % 3])), 20) << i;
   }
+}
+
+TEST(SceneRenderer, ASharedMaterialColoursEveryMeshUsingItAndACopyOnlyItsOwner) {
+  DrawRig rig;
+  const MaterialPtr blocks = make_material(Color{1, 0, 0, 1});
+  Camera& camera = rig.build([&](Scene& s) {
+    for (const float x : {-2.0f, 0.0f, 2.0f}) {
+      GameObject& o = s.create_object(x < 0 ? "Left" : x > 0 ? "Right" : "Middle");
+      o.transform().set_position({x, 0, 0});
+      auto& r = o.add_component<MeshRenderer>();
+      r.lit = false;
+      r.set_shared_material(blocks);
+    }
+  });
+  auto seen = [&](float x) {
+    const Vec3 p = camera.world_to_screen_point({x, 0, 0});
+    return rig.at({p.x, p.y});
+  };
+  for (const float x : {-2.0f, 0.0f, 2.0f}) EXPECT_COLOR_NEAR(seen(x), (Rgba8{255, 0, 0, 255}));
+  blocks->color = Color{0, 1, 0, 1};
+  rig.find("Right").get_component<MeshRenderer>()->material().color = Color{0, 0, 1, 1};
+  rig.find("Left").get_component<MeshRenderer>()->color = Color{1, 1, 1, 0.5f};  // own tint: half see-through
+  rig.frame();
+  EXPECT_COLOR_NEAR(seen(0.0f), (Rgba8{0, 255, 0, 255}));
+  EXPECT_COLOR_NEAR(seen(2.0f), (Rgba8{0, 0, 255, 255}));
+  const Rgba8 back = to_rgba8(kBackground);
+  EXPECT_COLOR_NEAR(seen(-2.0f), (Rgba8{static_cast<std::uint8_t>((back.r + 1) / 2),
+                                        static_cast<std::uint8_t>((back.g + 255 + 1) / 2),
+                                        static_cast<std::uint8_t>((back.b + 1) / 2), 255}));
+}
+
+TEST(SceneRenderer, ASpritesMaterialTilesAndScrollsItsPicture) {
+  DrawRig rig;
+  Material* sky = nullptr;
+  rig.build([&](Scene& s) {
+    GameObject& o = s.create_object("Sky");
+    auto& r = o.add_component<SpriteRenderer>();
+    r.size = {4.0f, 2.0f};  // 400 x 200 units around the centre of the screen
+    sky = &r.material();
+    sky->texture = "halves";
+  });
+  // Red on the left half, blue on the right; the top quarter is white, to tell up from down.
+  rig.renderer->sprites().define("halves", 1.0f, [](int w, int h, Rgba8) {
+    RgbaImage image(w, h);
+    image.fill([&](int x, int y) {
+      return y < h / 4 ? Rgba8::white() : x < w / 2 ? Rgba8{255, 0, 0, 255} : Rgba8{0, 0, 255, 255};
+    });
+    return image;
+  });
+  constexpr Rgba8 kR{255, 0, 0, 255}, kB{0, 0, 255, 255}, kW{255, 255, 255, 255};
+  // Sample the middle of each eighth across, just below the middle of the sprite's height.
+  auto row = [&](float y) {
+    std::vector<Rgba8> out;
+    for (int i = 0; i < 8; ++i) out.push_back(rig.at({160.0f + 25.0f + 50.0f * static_cast<float>(i), y}));
+    return out;
+  };
+  struct Case {
+    Vec2 scale, offset;
+    std::vector<Rgba8> expected;  // eighths at y = 660 (lower half of the sprite)
+  };
+  const std::vector<Case> cases{
+      {{1, 1}, {0, 0}, {kR, kR, kR, kR, kB, kB, kB, kB}},
+      {{2, 1}, {0, 0}, {kR, kR, kB, kB, kR, kR, kB, kB}},
+      {{2, 1}, {0.25f, 0}, {kR, kB, kB, kR, kR, kB, kB, kR}},  // shifted by a quarter picture
+      {{1, 1}, {-0.5f, 0}, {kB, kB, kB, kB, kR, kR, kR, kR}},
+      {{1, 1}, {0, 0.5f}, {kW, kW, kW, kW, kW, kW, kW, kW}},  // the white top scrolled down
+  };
+  for (const Case& c : cases) {
+    sky->texture_scale = c.scale;
+    sky->texture_offset = c.offset;
+    rig.frame();
+    const std::vector<Rgba8> got = row(660.0f);
+    for (size_t i = 0; i < 8; ++i) {
+      EXPECT_COLOR_NEAR(got[i], c.expected[i])
+          << "scale " << c.scale.x << " offset " << c.offset.x << "," << c.offset.y << " eighth " << i;
+    }
+  }
+}
+
+TEST(SceneRenderer, CustomMeshesDrawTheGamesOwnShapes) {
+  DrawRig rig;
+  Camera& camera = rig.build([&](Scene& s) {
+    GameObject& o = s.create_object("Platform");
+    o.transform().set_euler_angles({-90, 0, 0});  // the ring's axis towards the camera
+    auto& r = o.add_component<MeshRenderer>();
+    r.set_mesh(Mesh3D::ring_sector(1.0f, 2.0f, 0.5f, 0.0f, 270.0f));
+    r.lit = false;
+    r.color = Color{1, 1, 0, 1};
+  });
+  auto seen = [&](Vec3 world) {
+    const Vec3 p = camera.world_to_screen_point(world);
+    return rig.at({p.x, p.y});
+  };
+  const Rgba8 yellow{255, 255, 0, 255}, back = to_rgba8(kBackground);
+  int on_ring = 0, in_gap = 0;
+  for (int deg = 5; deg < 360; deg += 10) {
+    const float a = static_cast<float>(deg) * 3.14159265f / 180.0f;
+    const Transform& t = rig.find("Platform").transform();
+    const Rgba8 c = seen(t.transform_point({1.5f * std::cos(a), 0.0f, 1.5f * std::sin(a)}));
+    if (deg < 270)
+      on_ring += distance(c, yellow) <= 6 ? 1 : 0;
+    else
+      in_gap += distance(c, back) <= 6 ? 1 : 0;
+  }
+  EXPECT_EQ(on_ring, 27);
+  EXPECT_EQ(in_gap, 9);
+  EXPECT_COLOR_NEAR(seen({0, 0, 0}), back);  // the hole in the middle
 }
 
 TEST(SceneRenderer, TextMeshesStandInTheWorld) {
@@ -213,7 +328,8 @@ TEST(SceneRenderer, TextMeshesStandInTheWorld) {
     for (float x = corner.x; x < corner.x + 300; x += 4) bright += brightness(rig.at({x, y})) > 500 ? 1 : 0;
   }
   EXPECT_GT(bright, 100);
-  EXPECT_COLOR_NEAR(rig.at({corner.x - 20, corner.y + 50}), to_rgba8(kBackground));  // nothing left of its anchor
+  EXPECT_COLOR_NEAR(rig.at({corner.x - 20, corner.y + 50}),
+                    to_rgba8(kBackground));  // nothing left of its anchor
 }
 
 TEST(SceneRenderer, TheBannerFillsTheBottomWhileShown) {
@@ -234,8 +350,9 @@ TEST(SceneRenderer, TheBannerFillsTheBottomWhileShown) {
 
 TEST(SceneRenderer, AShareShowsANoticeForTwoSeconds) {
   DrawRig rig;
-  const SceneRenderer& renderer = rig.device.subsystem<SceneRenderer>() ? *rig.device.subsystem<SceneRenderer>()
-                                                                         : rig.device.add_subsystem<SceneRenderer>(*rig.context);
+  const SceneRenderer& renderer = rig.device.subsystem<SceneRenderer>()
+                                      ? *rig.device.subsystem<SceneRenderer>()
+                                      : rig.device.add_subsystem<SceneRenderer>(*rig.context);
   rig.device.scenes().add(0, "empty", [](Scene&) {});
   rig.device.load_scene_now(0);
   rig.share.set_notice("Code copied to the clipboard");

@@ -1,10 +1,12 @@
 #include "platform/render/WorldRenderer.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <SDL2/SDL.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <string>
+#include <vector>
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Device.h"
@@ -54,11 +56,55 @@ void draw_quad(RenderContext& context, const Texture& texture, const Vec2 (&corn
   SDL_RenderGeometry(context.sdl_renderer(), texture.sdl(), v, 4, kIndices, 6);
 }
 
+// The picture repeated and shifted over a quad as a material's tiling and offset ask: the
+// picture's space from offset to offset + scale is cut at whole pictures, and each piece is drawn
+// with its part of the texture. p(s, t) is the screen point at s across (0 left) and t up
+// (0 bottom) the sprite.
+template <typename ScreenPoint>
+void draw_tiled(RenderContext& context, const Texture& texture, const Material& material, Rgba8 tint,
+                const ScreenPoint& p) {
+  // Pieces per axis are capped; tiny scales show a sliver of one picture.
+  constexpr float kMaxRepeats = 32.0f;
+  const Vec2 scale{std::clamp(std::fabs(material.texture_scale.x), 1e-3f, kMaxRepeats),
+                   std::clamp(std::fabs(material.texture_scale.y), 1e-3f, kMaxRepeats)};
+  auto cuts = [](float from, float length) {
+    std::vector<float> out{from};
+    for (float k = std::floor(from) + 1.0f; k < from + length; k += 1.0f) out.push_back(k);
+    out.push_back(from + length);
+    return out;
+  };
+  const std::vector<float> us = cuts(material.texture_offset.x, scale.x);
+  const std::vector<float> vs = cuts(material.texture_offset.y, scale.y);
+  std::vector<SDL_Vertex> vertices;
+  vertices.reserve((us.size() - 1) * (vs.size() - 1) * 6);
+  const SDL_Color c{tint.r, tint.g, tint.b, tint.a};
+  for (size_t i = 0; i + 1 < us.size(); ++i) {
+    const float cell_u = std::floor(us[i]);
+    const float u0 = us[i] - cell_u, u1 = us[i + 1] - cell_u;
+    const float s0 = (us[i] - us.front()) / scale.x, s1 = (us[i + 1] - us.front()) / scale.x;
+    for (size_t j = 0; j + 1 < vs.size(); ++j) {
+      const float cell_v = std::floor(vs[j]);
+      // Texture rows run top down; v runs bottom up.
+      const float r0 = 1.0f - (vs[j] - cell_v), r1 = 1.0f - (vs[j + 1] - cell_v);
+      const float t0 = (vs[j] - vs.front()) / scale.y, t1 = (vs[j + 1] - vs.front()) / scale.y;
+      const Vec2 a = p(s0, t0), b = p(s1, t0), d = p(s1, t1), e = p(s0, t1);
+      const SDL_Vertex quad[4] = {{{a.x, a.y}, c, {u0, r0}},
+                                  {{b.x, b.y}, c, {u1, r0}},
+                                  {{d.x, d.y}, c, {u1, r1}},
+                                  {{e.x, e.y}, c, {u0, r1}}};
+      for (int k : {0, 1, 2, 0, 2, 3}) vertices.push_back(quad[k]);
+    }
+  }
+  SDL_SetTextureBlendMode(texture.sdl(), SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(context.sdl_renderer(), texture.sdl(), vertices.data(),
+                     static_cast<int>(vertices.size()), nullptr, 0);
+}
+
 }  // namespace
 
 WorldRenderer::WorldRenderer()
-    : meshes_{Mesh3D::cube(),     Mesh3D::sphere(20, 12), quad_facing_minus_z(),
-              Mesh3D::disc(28),   Mesh3D::cylinder(20),   Mesh3D::capsule(16, 8)} {}
+    : meshes_{Mesh3D::cube(),   Mesh3D::sphere(20, 12), quad_facing_minus_z(),
+              Mesh3D::disc(28), Mesh3D::cylinder(20),   Mesh3D::capsule(16, 8)} {}
 
 Vec3 WorldRenderer::to_screen(Vec3 world) const {
   // The arithmetic of Camera::world_to_screen_point, with the matrices computed once a frame.
@@ -95,12 +141,15 @@ void WorldRenderer::draw(Device& device, RenderContext& context, SpriteAtlas& at
 void WorldRenderer::draw_meshes(Device& device, RenderContext& context) {
   Renderer3D& r3d = context.renderer3d();
   for (const MeshRenderer* m : device.scene()->find_components<MeshRenderer>()) {
-    if (!m->enabled() || m->color.a <= 0.0f) continue;
+    if (!m->enabled()) continue;
+    const Color color = m->drawn_color();
+    if (color.a <= 0.0f) continue;
     MeshDraw how;
-    how.color = to_rgba8(m->color);
+    how.color = to_rgba8(color);
     how.lit = m->lit;
     how.cull_back = !m->double_sided;
-    r3d.draw_mesh(meshes_[static_cast<size_t>(m->mesh)], m->transform().world_matrix(), how);
+    const Mesh3D& shape = m->custom_mesh ? *m->custom_mesh : meshes_[static_cast<size_t>(m->mesh)];
+    r3d.draw_mesh(shape, m->transform().world_matrix(), how);
   }
 }
 
@@ -112,14 +161,15 @@ void WorldRenderer::draw_text_meshes(Device& device, RenderContext& context) {
     const int size = std::clamp(t->font_size, 8, 256);
     const FontWeight weight = t->bold ? FontWeight::Bold : FontWeight::Regular;
     const Vec2 anchor = TextMesh::anchor_fraction(t->anchor);
-    const TextHAlign align = anchor.x < 0.25f ? TextHAlign::Left
+    const TextHAlign align = anchor.x < 0.25f   ? TextHAlign::Left
                              : anchor.x > 0.75f ? TextHAlign::Right
                                                 : TextHAlign::Center;
     const Rgba8 color = to_rgba8(t->color);
     TexturePtr texture = text.render(t->text, size, weight, color.with_alpha(255), 0.0f, align);
     if (!texture || texture->height() <= 0) continue;
     const int line = std::max(1, text.line_height(size, weight));
-    const float lines = std::max(1.0f, std::round(static_cast<float>(texture->height()) / static_cast<float>(line)));
+    const float lines =
+        std::max(1.0f, std::round(static_cast<float>(texture->height()) / static_cast<float>(line)));
     const float height = t->character_size * lines;
     const float width = height * static_cast<float>(texture->width()) / static_cast<float>(texture->height());
     // Local y is up: the upper-left anchor (0, 0) puts the block below and right of the origin.
@@ -135,13 +185,14 @@ void WorldRenderer::draw_sprites(Device& device, RenderContext& context, SpriteA
   const auto all = device.scene()->find_components<SpriteRenderer>();
   for (size_t i = 0; i < all.size(); ++i) {
     const SpriteRenderer* s = all[i];
-    if (!s->enabled() || s->color.a <= 0.0f) continue;
+    if (!s->enabled() || s->drawn_color().a <= 0.0f) continue;
     const float depth = to_screen(s->transform().position()).z;
     if (depth < 0.0f) continue;  // behind the camera
     sprites_.push_back({s, depth, i});
   }
   std::sort(sprites_.begin(), sprites_.end(), [](const QueuedSprite& a, const QueuedSprite& b) {
-    if (a.sprite->sorting_order != b.sprite->sorting_order) return a.sprite->sorting_order < b.sprite->sorting_order;
+    if (a.sprite->sorting_order != b.sprite->sorting_order)
+      return a.sprite->sorting_order < b.sprite->sorting_order;
     if (a.depth != b.depth) return a.depth > b.depth;
     return a.order < b.order;
   });
@@ -166,12 +217,19 @@ void WorldRenderer::draw_sprites(Device& device, RenderContext& context, SpriteA
       flip_x = !flip_x;
       right = -right;
     }
-    const Rgba8 color = to_rgba8(s.color);
+    const Rgba8 color = to_rgba8(s.drawn_color());
+    const std::string& picture = s.picture();
+    const Material& material = s.current_material();
+    const bool tiled = !picture.empty() && material.tiled();
     SpriteAtlas::Lookup look;
-    if (!s.sprite.empty()) {
-      look = atlas.get(s.sprite, {w, h}, color, flip_x, s.flip_y);
-      if (!look.texture && atlas.first_miss(s.sprite)) {
-        device.log().warn("sprite '{}' of '{}' is not a known sprite; drawing a plain rectangle", s.sprite,
+    if (!picture.empty()) {
+      // A tiled picture is drawn at the size of one repeat.
+      const Vec2 size = tiled ? Vec2{w / std::clamp(std::fabs(material.texture_scale.x), 1e-3f, 32.0f),
+                                     h / std::clamp(std::fabs(material.texture_scale.y), 1e-3f, 32.0f)}
+                              : Vec2{w, h};
+      look = atlas.get(picture, size, color, flip_x, s.flip_y);
+      if (!look.texture && atlas.first_miss(picture)) {
+        device.log().warn("sprite '{}' of '{}' is not a known sprite; drawing a plain rectangle", picture,
                           s.game_object().name());
       }
     }
@@ -180,13 +238,20 @@ void WorldRenderer::draw_sprites(Device& device, RenderContext& context, SpriteA
       painter.fill_convex_polygon(corners, color);
       continue;
     }
+    if (tiled) {
+      draw_tiled(context, *look.texture, material, look.tint, [&](float sx, float ty) {
+        return c + right * (2.0f * sx - 1.0f) + up * (2.0f * ty - 1.0f);
+      });
+      continue;
+    }
     if (right.x > 0.0f && std::fabs(right.y) < 1e-3f * right.x) {
       // Upright: an unscaled copy at whole units, the software renderer's fast path.
       const float tw = static_cast<float>(look.texture->width());
       const float th = static_cast<float>(look.texture->height());
       TextureDraw how;
       how.tint = look.tint;
-      painter.draw_texture(*look.texture, {std::round(c.x - tw * 0.5f), std::round(c.y - th * 0.5f), tw, th}, how);
+      painter.draw_texture(*look.texture, {std::round(c.x - tw * 0.5f), std::round(c.y - th * 0.5f), tw, th},
+                           how);
       continue;
     }
     // Turned: a textured quad (a turned copy would make a new surface for every sprite).

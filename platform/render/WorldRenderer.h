@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
-#include "platform/render/Mesh3D.h"
+#include "platform/render/model/Mesh3D.h"
 
 namespace qb::platform {
 

@@ -346,6 +346,22 @@ void RelayCore::handle(Peer& peer, const Destroy& m) {
   send_to_others(room, peer.id, Destroyed{m.view_id});
 }
 
+void RelayCore::handle(Peer& peer, const Forget& m) {
+  if (!peer.room) {
+    ++stats_.not_in_room;
+    return reject(peer, MessageType::Forget, Code::NotInRoom);
+  }
+  Room& room = *peer.room;
+  // Scene objects are never retained, so there is nothing to forget for them.
+  if (m.view_id < kViewIdsPerActor) return;
+  if (owner_of(room, m.view_id) != peer.actor) {
+    ++stats_.not_owner;
+    return;
+  }
+  // Nobody is told: the other members' copies live on until they end them themselves.
+  if (room.objects.erase(m.view_id) != 0) ++stats_.objects_forgotten;
+}
+
 void RelayCore::handle(Peer& peer, const Transform& m) {
   if (!peer.room) {
     ++stats_.not_in_room;

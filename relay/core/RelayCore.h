@@ -52,7 +52,8 @@ struct RelayStats {
   std::uint64_t failed_joins = 0;        // not found, full, or create of an existing name
   std::uint64_t rate_limited = 0;        // create or join refused with TooManyAttempts
   std::uint64_t not_in_room = 0;         // room requests from a peer outside any room
-  std::uint64_t not_owner = 0;           // destroy or position update of another actor's object
+  std::uint64_t not_owner = 0;           // destroy, forget or position update of another actor's object
+  std::uint64_t objects_forgotten = 0;   // retained objects dropped at their owner's Forget
   std::uint64_t spawns_rejected = 0;     // foreign or used view id, or the room's object limit
   std::uint64_t rpcs_forwarded = 0;
   std::uint64_t transforms_forwarded = 0;
@@ -104,6 +105,7 @@ class RelayCore {
   void handle(Peer& peer, const Spawn& m);
   void handle(Peer& peer, const Destroy& m);
   void handle(Peer& peer, const Transform& m);
+  void handle(Peer& peer, const Forget& m);
   void handle(Peer& peer, const Hello& m);
 
   void enter_room(Peer& peer, Room& room, bool created);

@@ -303,6 +303,37 @@ TEST_F(RelayCoreTest, OnlyTheOwnerDestroysOrMovesAnObjectAndTheMasterOwnsSceneOb
   EXPECT_TRUE(take(2).empty());
 }
 
+TEST_F(RelayCoreTest, ForgetDropsTheOwnersObjectSilentlyAndOnlyFromTheOwner) {
+  party(3);
+  packet(1, Spawn{100000, "Ball", {}, {}});
+  packet(1, Spawn{100001, "Kept", {}, {}});
+  take(2);
+
+  packet(2, Forget{100000});  // not the owner
+  packet(1, Forget{42});      // scene objects are not retained: nothing to forget
+  packet(1, Forget{100000});
+  packet(1, Forget{100000});  // already forgotten
+  packet(1, Forget{100007});  // never spawned
+  EXPECT_TRUE(take(1).empty());
+  EXPECT_TRUE(take(2).empty());  // the other copy is left alone
+  EXPECT_EQ(core.stats().not_owner, 1u);
+  EXPECT_EQ(core.stats().objects_forgotten, 1u);
+  EXPECT_EQ(core.room_object_count("ROOM01"), 1u);
+
+  packet(1, Destroy{100000});  // a destroy of a forgotten object is not forwarded
+  EXPECT_TRUE(take(2).empty());
+  connect(3, "Cy");
+  packet(3, JoinRoom{"ROOM01"});
+  const auto messages = take(3);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(std::get<Spawned>(messages[1]).view_id, 100001);
+
+  packet(3, LeaveRoom{});
+  take(3);
+  packet(3, Forget{300000});
+  EXPECT_EQ(take_one<Rejected>(3).code, Code::NotInRoom);
+}
+
 TEST_F(RelayCoreTest, LateJoinerGetsRetainedObjectsAtTheirLatestPose) {
   party(3);
   packet(1, Spawn{100000, "Ball", {1, 0, 0}, {}});

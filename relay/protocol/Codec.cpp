@@ -125,6 +125,10 @@ void pack(Packer& p, const Destroy& m) {
   pack_header(p, MessageType::Destroy, 1);
   p.pack_int32(m.view_id);
 }
+void pack(Packer& p, const Forget& m) {
+  pack_header(p, MessageType::Forget, 1);
+  p.pack_int32(m.view_id);
+}
 template <class T>
 void pack_transform(Packer& p, MessageType type, const T& m) {
   pack_header(p, type, m.scale ? 4 : 3);
@@ -457,6 +461,11 @@ std::optional<ClientMessage> read_destroy(FieldReader& r) {
   m.view_id = static_cast<std::int32_t>(r.integer(0, kInt32Max));
   return finish<Destroy, ClientMessage>(r, std::move(m));
 }
+std::optional<ClientMessage> read_forget(FieldReader& r) {
+  Forget m;
+  m.view_id = static_cast<std::int32_t>(r.integer(0, kInt32Max));
+  return finish<Forget, ClientMessage>(r, std::move(m));
+}
 template <class T, class Variant>
 std::optional<Variant> read_transform_fields(FieldReader& r) {
   T m;
@@ -575,6 +584,7 @@ struct ClientTable {
     decoders[static_cast<std::uint8_t>(MessageType::Spawn)] = read_spawn;
     decoders[static_cast<std::uint8_t>(MessageType::Destroy)] = read_destroy;
     decoders[static_cast<std::uint8_t>(MessageType::Transform)] = read_transform;
+    decoders[static_cast<std::uint8_t>(MessageType::Forget)] = read_forget;
   }
 };
 

@@ -22,6 +22,7 @@ std::vector<ClientMessage> sample_client_messages() {
       Rpc{0, "Ping", RpcTarget::Others, {}},
       Spawn{200000, "Ball", {1, 2, 3}, {0, 0.7071f, 0, 0.7071f}},
       Destroy{200000},
+      Forget{200003},
       Transform{200000, {1, -2, 3}, {0, 0, 0, 1}, std::nullopt},
       Transform{5, {0, 0, 0}, {0, 0, 1, 0}, Vec3{2, 2, 2}},
   };

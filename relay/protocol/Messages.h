@@ -39,6 +39,7 @@ enum class MessageType : std::uint8_t {
   Spawn = 7,
   Destroy = 8,
   Transform = 9,
+  Forget = 10,
   // relay -> client
   Welcome = 64,
   Refused = 65,
@@ -120,8 +121,15 @@ struct Transform {
   friend bool operator==(const Transform&, const Transform&) = default;
 };
 
+// The owner destroyed its own copy locally: the relay stops retaining the object (late joiners no
+// longer get it) without telling anyone, so the other members keep their copies.
+struct Forget {
+  std::int32_t view_id = 0;
+  friend bool operator==(const Forget&, const Forget&) = default;
+};
+
 using ClientMessage =
-    std::variant<Hello, SetNickname, CreateRoom, JoinRoom, LeaveRoom, Rpc, Spawn, Destroy, Transform>;
+    std::variant<Hello, SetNickname, CreateRoom, JoinRoom, LeaveRoom, Rpc, Spawn, Destroy, Transform, Forget>;
 
 // ---- relay -> client ----
 

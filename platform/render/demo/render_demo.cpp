@@ -4,7 +4,7 @@
 // --window shows the frame in a window for that long first (headless when no display).
 #include "platform/render/Camera3D.h"
 #include "platform/render/EventPump.h"
-#include "platform/render/Mesh3D.h"
+#include "platform/render/model/Mesh3D.h"
 #include "platform/render/Painter2D.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Renderer3D.h"

@@ -1,9 +1,9 @@
-#include "platform/render/Mesh3D.h"
-
-#include <glm/geometric.hpp>
+#include "platform/render/model/Mesh3D.h"
 
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
+#include <initializer_list>
 #include <numbers>
 
 namespace qb::platform {
@@ -11,9 +11,11 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-std::uint32_t index_of(std::size_t i) { return static_cast<std::uint32_t>(i); }
+std::uint32_t index_of(std::size_t i) {
+  return static_cast<std::uint32_t>(i);
+}
 
-void add_triangle(Mesh3D& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+void add_indices(Mesh3D& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   m.indices.insert(m.indices.end(), {a, b, c});
 }
 
@@ -56,8 +58,8 @@ std::uint32_t add_rings(Mesh3D& m, const std::vector<std::pair<float, float>>& r
       const std::uint32_t b = first + ring * seg + (s + 1) % seg;
       const std::uint32_t c = a + seg;
       const std::uint32_t d = b + seg;
-      add_triangle(m, a, b, d);
-      add_triangle(m, a, d, c);
+      add_indices(m, a, b, d);
+      add_indices(m, a, d, c);
     }
   }
   return first;
@@ -69,7 +71,7 @@ void cap_ring(Mesh3D& m, std::uint32_t ring_start, int segments, glm::vec3 tip) 
   m.positions.push_back(tip);
   const auto seg = static_cast<std::uint32_t>(segments);
   for (std::uint32_t s = 0; s < seg; ++s) {
-    add_triangle(m, t, ring_start + s, ring_start + (s + 1) % seg);
+    add_indices(m, t, ring_start + s, ring_start + (s + 1) % seg);
   }
 }
 
@@ -101,8 +103,9 @@ Mesh3D Mesh3D::cube() {
     const glm::vec3 v = f[2] * 0.5f;
     const std::uint32_t base = index_of(m.positions.size());
     m.positions.insert(m.positions.end(), {c - u - v, c + u - v, c + u + v, c - u + v});
-    add_triangle(m, base, base + 1, base + 2);
-    add_triangle(m, base, base + 2, base + 3);
+    m.uvs.insert(m.uvs.end(), {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}});
+    add_indices(m, base, base + 1, base + 2);
+    add_indices(m, base, base + 2, base + 3);
   }
   return m;
 }
@@ -126,6 +129,7 @@ Mesh3D Mesh3D::sphere(int segments, int rings) {
 Mesh3D Mesh3D::quad() {
   Mesh3D m;
   m.positions = {{-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}};
+  m.uvs = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
   m.indices = {0, 1, 2, 0, 2, 3};
   return m;
 }
@@ -141,7 +145,7 @@ Mesh3D Mesh3D::disc(int segments) {
   // Going +x towards +z turns clockwise seen from +Y, so list the later point first.
   const auto seg = static_cast<std::uint32_t>(segments);
   for (std::uint32_t s = 0; s < seg; ++s) {
-    add_triangle(m, 0, 1 + (s + 1) % seg, 1 + s);
+    add_indices(m, 0, 1 + (s + 1) % seg, 1 + s);
   }
   return m;
 }
@@ -177,8 +181,10 @@ Mesh3D Mesh3D::grid(int cells) {
   const auto n = static_cast<std::uint32_t>(cells);
   for (std::uint32_t z = 0; z <= n; ++z) {
     for (std::uint32_t x = 0; x <= n; ++x) {
-      m.positions.emplace_back(static_cast<float>(x) / static_cast<float>(n) - 0.5f, 0.0f,
-                               static_cast<float>(z) / static_cast<float>(n) - 0.5f);
+      const glm::vec2 uv{static_cast<float>(x) / static_cast<float>(n),
+                         static_cast<float>(z) / static_cast<float>(n)};
+      m.positions.emplace_back(uv.x - 0.5f, 0.0f, uv.y - 0.5f);
+      m.uvs.push_back(uv);
     }
   }
   for (std::uint32_t z = 0; z < n; ++z) {
@@ -188,9 +194,146 @@ Mesh3D Mesh3D::grid(int cells) {
       const std::uint32_t c = a + n + 1;
       const std::uint32_t d = c + 1;
       // Seen from +Y, +x then +z is clockwise: (a, c, b) is counter-clockwise.
-      add_triangle(m, a, c, b);
-      add_triangle(m, b, c, d);
+      add_indices(m, a, c, b);
+      add_indices(m, b, c, d);
     }
+  }
+  return m;
+}
+
+void Mesh3D::add_triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward) {
+  glm::vec2 ua{0.0f, 0.0f}, ub{1.0f, 0.0f}, uc{0.0f, 1.0f};
+  if (glm::dot(glm::cross(b - a, c - a), outward) < 0.0f) {
+    std::swap(b, c);
+    std::swap(ub, uc);
+  }
+  add_face({a, b, c}, {ua, ub, uc});
+}
+
+void Mesh3D::add_quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward) {
+  glm::vec2 ua{0.0f, 0.0f}, ub{1.0f, 0.0f}, uc{1.0f, 1.0f}, ud{0.0f, 1.0f};
+  if (glm::dot(glm::cross(b - a, c - a), outward) < 0.0f) {
+    // Walk the edge the other way round: a, d, c, b.
+    std::swap(b, d);
+    std::swap(ub, ud);
+  }
+  add_face({a, b, c, d}, {ua, ub, uc, ud});
+}
+
+void Mesh3D::add_face(std::initializer_list<glm::vec3> corners, std::initializer_list<glm::vec2> corner_uvs) {
+  const bool keep_uvs = has_uvs() || positions.empty();
+  const bool keep_normals = has_normals();
+  const std::uint32_t base = index_of(positions.size());
+  positions.insert(positions.end(), corners);
+  if (keep_uvs) {
+    uvs.insert(uvs.end(), corner_uvs);
+  }
+  if (keep_normals) {
+    const glm::vec3 p0 = positions[base];
+    const glm::vec3 n = glm::normalize(glm::cross(positions[base + 1] - p0, positions[base + 2] - p0));
+    normals.insert(normals.end(), corners.size(), n);
+  }
+  for (std::uint32_t i = 2; i < static_cast<std::uint32_t>(corners.size()); ++i) {
+    add_indices(*this, base, base + i - 1, base + i);
+  }
+}
+
+void Mesh3D::append(const Mesh3D& other, glm::vec3 offset) {
+  const bool keep_uvs = (has_uvs() || positions.empty()) && other.has_uvs();
+  const bool keep_normals = (has_normals() || positions.empty()) && other.has_normals();
+  const std::uint32_t base = index_of(positions.size());
+  for (const glm::vec3& p : other.positions) {
+    positions.push_back(p + offset);
+  }
+  for (const std::uint32_t i : other.indices) {
+    indices.push_back(base + i);
+  }
+  if (keep_uvs) {
+    uvs.insert(uvs.end(), other.uvs.begin(), other.uvs.end());
+  } else {
+    uvs.clear();
+  }
+  if (keep_normals) {
+    normals.insert(normals.end(), other.normals.begin(), other.normals.end());
+  } else {
+    normals.clear();
+  }
+}
+
+Mesh3D Mesh3D::box(glm::vec3 size) {
+  Mesh3D m = cube();
+  for (glm::vec3& p : m.positions) {
+    p *= size;
+  }
+  return m;
+}
+
+Mesh3D Mesh3D::ring_sector(float inner_radius, float outer_radius, float height, float start_degrees,
+                           float sweep_degrees, int segments) {
+  Mesh3D m;
+  inner_radius = std::max(inner_radius, 0.0f);
+  outer_radius = std::max(outer_radius, inner_radius);
+  sweep_degrees = std::clamp(sweep_degrees, -360.0f, 360.0f);
+  if (outer_radius <= inner_radius || height <= 0.0f || sweep_degrees == 0.0f) {
+    return m;
+  }
+  if (segments <= 0) {
+    segments = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep_degrees) / 10.0f)));
+  }
+  const float top = height * 0.5f;
+  const float a0 = start_degrees * kPi / 180.0f;
+  const float step = sweep_degrees * kPi / 180.0f / static_cast<float>(segments);
+  auto at = [](float radius, float angle, float y) {
+    return glm::vec3(radius * std::cos(angle), y, radius * std::sin(angle));
+  };
+  const glm::vec3 up{0.0f, 1.0f, 0.0f};
+  for (int s = 0; s < segments; ++s) {
+    const float a = a0 + step * static_cast<float>(s);
+    const float b = a + step;
+    const float mid = (a + b) * 0.5f;
+    const glm::vec3 radial{std::cos(mid), 0.0f, std::sin(mid)};
+    m.add_quad(at(inner_radius, a, top), at(outer_radius, a, top), at(outer_radius, b, top),
+               at(inner_radius, b, top), up);
+    m.add_quad(at(inner_radius, a, -top), at(outer_radius, a, -top), at(outer_radius, b, -top),
+               at(inner_radius, b, -top), -up);
+    m.add_quad(at(outer_radius, a, -top), at(outer_radius, b, -top), at(outer_radius, b, top),
+               at(outer_radius, a, top), radial);
+    if (inner_radius > 0.0f) {
+      m.add_quad(at(inner_radius, a, -top), at(inner_radius, b, -top), at(inner_radius, b, top),
+                 at(inner_radius, a, top), -radial);
+    }
+  }
+  if (std::fabs(sweep_degrees) < 360.0f) {
+    const float end = a0 + sweep_degrees * kPi / 180.0f;
+    // The cut ends face away from the slice, along the arc's direction at each end.
+    const float turn = sweep_degrees > 0.0f ? 1.0f : -1.0f;
+    const glm::vec3 start_out = glm::vec3(std::sin(a0), 0.0f, -std::cos(a0)) * turn;
+    const glm::vec3 end_out = glm::vec3(-std::sin(end), 0.0f, std::cos(end)) * turn;
+    m.add_quad(at(inner_radius, a0, -top), at(outer_radius, a0, -top), at(outer_radius, a0, top),
+               at(inner_radius, a0, top), start_out);
+    m.add_quad(at(inner_radius, end, -top), at(outer_radius, end, -top), at(outer_radius, end, top),
+               at(inner_radius, end, top), end_out);
+  }
+  return m;
+}
+
+Mesh3D Mesh3D::strip(float width, float length, int cells) {
+  cells = std::max(cells, 1);
+  Mesh3D m;
+  const float hw = width * 0.5f;
+  for (int i = 0; i <= cells; ++i) {
+    const float v = static_cast<float>(i) / static_cast<float>(cells);
+    const float z = (v - 0.5f) * length;
+    m.positions.emplace_back(-hw, 0.0f, z);
+    m.positions.emplace_back(hw, 0.0f, z);
+    m.uvs.emplace_back(0.0f, v);
+    m.uvs.emplace_back(1.0f, v);
+  }
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(cells); ++i) {
+    const std::uint32_t a = 2 * i;
+    // Seen from +Y, +x then +z is clockwise: (a, a + 2, a + 1) faces up.
+    add_indices(m, a, a + 2, a + 1);
+    add_indices(m, a + 1, a + 2, a + 3);
   }
   return m;
 }
