@@ -79,6 +79,9 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void on_collision_exit(const Collision&) {}
   virtual void on_trigger_enter(const Collision&) {}
   virtual void on_trigger_exit(const Collision&) {}
+  // Every physics step while the pair still touches, from the step after its enter.
+  virtual void on_collision_stay(const Collision&) {}
+  virtual void on_trigger_stay(const Collision&) {}
   // The pointer went down over one of this object's colliders (2D point or 3D ray hit).
   virtual void on_tap() {}
 

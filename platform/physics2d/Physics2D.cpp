@@ -466,6 +466,24 @@ void Physics2D::on_physics_step(Device& device, float dt) {
   deliver(events_);
 }
 
+namespace {
+
+ContactCallback callback_of(ContactKind2D kind) {
+  switch (kind) {
+    case ContactKind2D::CollisionEnter:
+      return ContactCallback::CollisionEnter;
+    case ContactKind2D::CollisionExit:
+      return ContactCallback::CollisionExit;
+    case ContactKind2D::TriggerEnter:
+      return ContactCallback::TriggerEnter;
+    case ContactKind2D::TriggerExit:
+      return ContactCallback::TriggerExit;
+  }
+  return ContactCallback::CollisionEnter;
+}
+
+}  // namespace
+
 Physics2D::Pairs::Presence Physics2D::presence(const ContactSide2D& side) const {
   const Collider2D* c = collider_by_id(side.collider_key);
   if (c == nullptr || c->destroyed()) return Pairs::Presence::Gone;
@@ -474,6 +492,7 @@ Physics2D::Pairs::Presence Physics2D::presence(const ContactSide2D& side) const 
 
 void Physics2D::deliver(std::span<const ContactEvent2D> events) {
   const std::uint64_t generation = world_generation_;
+  pairs_.begin_step();
   std::vector<const ContactEvent2D*> deferred;
   for (const ContactEvent2D& e : events) {
     if (world_generation_ != generation) return;  // a callback replaced the scene
@@ -481,11 +500,13 @@ void Physics2D::deliver(std::span<const ContactEvent2D> events) {
     const Pairs::Side a{e.a.collider_key, e.a.collider};
     const Pairs::Side b{e.b.collider_key, e.b.collider};
     if (e.kind == ContactKind2D::CollisionEnter || e.kind == ContactKind2D::TriggerEnter) {
-      if (pairs_.enter(a, b, trigger)) send(e, false);
+      if (pairs_.enter(a, b, trigger)) send(e, callback_of(e.kind));
       continue;
     }
     switch (pairs_.exit(a, presence(e.a), b, presence(e.b), trigger)) {
-      case Pairs::ExitAction::Deliver: send(e, false); break;
+      case Pairs::ExitAction::Deliver:
+        send(e, callback_of(e.kind));
+        break;
       case Pairs::ExitAction::Defer: deferred.push_back(&e); break;
       case Pairs::ExitAction::Drop: break;
     }
@@ -495,28 +516,39 @@ void Physics2D::deliver(std::span<const ContactEvent2D> events) {
     const bool trigger = e->kind == ContactKind2D::TriggerExit;
     if (pairs_.finish_deferred({e->a.collider_key, e->a.collider}, {e->b.collider_key, e->b.collider}, trigger) &&
         presence(e->a) != Pairs::Presence::Gone && presence(e->b) != Pairs::Presence::Gone) {
-      send(*e, false);
+      send(*e, callback_of(e->kind));
     }
   }
+  deliver_stays(generation);
 }
 
-namespace {
-
-ContactCallback callback_of(ContactKind2D kind) {
-  switch (kind) {
-    case ContactKind2D::CollisionEnter: return ContactCallback::CollisionEnter;
-    case ContactKind2D::CollisionExit: return ContactCallback::CollisionExit;
-    case ContactKind2D::TriggerEnter: return ContactCallback::TriggerEnter;
-    case ContactKind2D::TriggerExit: return ContactCallback::TriggerExit;
+// The pairs that went on touching through the step, as collision or trigger stays. The world
+// reports no event for them, so the point and normal are zero; the relative velocity is this
+// side's minus the other's after the step.
+void Physics2D::deliver_stays(std::uint64_t generation) {
+  for (const Pairs::Lasting& p : pairs_.lasting()) {
+    if (world_generation_ != generation) return;
+    const Collider2D* a = collider_by_id(p.low);
+    const Collider2D* b = collider_by_id(p.high);
+    if (a == nullptr || b == nullptr || a->destroyed() || b->destroyed()) continue;
+    const auto velocity = [](const Collider2D& c) {
+      return c.rigidbody_ ? c.rigidbody_->velocity() : Vec2{0.0f};
+    };
+    ContactEvent2D e;
+    e.a.collider = a->collider_;
+    e.a.collider_key = p.low;
+    e.a.is_trigger = a->is_trigger;
+    e.b.collider = b->collider_;
+    e.b.collider_key = p.high;
+    e.b.is_trigger = b->is_trigger;
+    e.relative_velocity = velocity(*b) - velocity(*a);
+    send(e, p.trigger ? ContactCallback::TriggerStay : ContactCallback::CollisionStay);
   }
-  return ContactCallback::CollisionEnter;
 }
-
-}  // namespace
 
 // Tells side a, then side b (when `flipped`, the other way round) of the event. Each side is the
 // collider's object and, if different, its body's object.
-void Physics2D::send(const ContactEvent2D& e, bool flipped) {
+void Physics2D::send(const ContactEvent2D& e, ContactCallback kind, bool flipped) {
   const ContactEvent2D view = flipped ? e.flipped() : e;
   Collider2D* self = collider_by_id(view.a.collider_key);
   Collider2D* other = collider_by_id(view.b.collider_key);
@@ -533,13 +565,12 @@ void Physics2D::send(const ContactEvent2D& e, bool flipped) {
   c.normal = {-view.normal, 0.0f};  // the event's normal points from this side towards the other
   c.relative_velocity = {-view.relative_velocity, 0.0f};
   c.is_2d = true;
-  const ContactCallback kind = callback_of(view.kind);
   GameObject& object = self->game_object();
   send_contact(object, kind, c);
   if (self_ref && other_ref && self->rigidbody_ && &self->rigidbody_->game_object() != &object) {
     send_contact(self->rigidbody_->game_object(), kind, c);
   }
-  if (!flipped) send(e, true);
+  if (!flipped) send(e, kind, true);
 }
 
 // ---- queries ---------------------------------------------------------------------------------

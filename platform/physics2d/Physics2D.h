@@ -83,7 +83,8 @@ class Physics2D : public Subsystem {
   void drop_collider(Collider2D& c);
   void write_back(Rigidbody2D& rb);
   void deliver(std::span<const ContactEvent2D> events);
-  void send(const ContactEvent2D& e, bool flipped);
+  void deliver_stays(std::uint64_t generation);
+  void send(const ContactEvent2D& e, ContactCallback kind, bool flipped = false);
   Collider2D* collider_by_id(std::uint64_t id) const;
 
   using Pairs = ContactPairs<ColliderHandle2D>;

@@ -36,6 +36,27 @@ struct Recorder : Component {
   int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
 };
 
+// Notes the frame of every stay callback (one physics step per frame in these tests).
+struct StayRecorder : Component {
+  std::vector<long long> collision_stays;
+  std::vector<long long> trigger_stays;
+  long long entered = -1;
+  Vec3 last_relative_velocity{0.0f};
+  void on_collision_enter(const Collision&) override { entered = device().time().frame_count; }
+  void on_collision_stay(const Collision& c) override {
+    collision_stays.push_back(device().time().frame_count);
+    last_relative_velocity = c.relative_velocity;
+  }
+  void on_trigger_stay(const Collision&) override { trigger_stays.push_back(device().time().frame_count); }
+};
+
+// Every frame from `first` to `last`, both included.
+std::vector<long long> frame_range(long long first, long long last) {
+  std::vector<long long> out;
+  for (long long f = first; f <= last; ++f) out.push_back(f);
+  return out;
+}
+
 class Physics2DTest : public ::testing::Test {
  protected:
   Physics2DTest() : physics(device.add_subsystem<Physics2D>(device)) {}
@@ -421,6 +442,66 @@ TEST_F(Physics2DTest, SceneReloadDropsTheWorldAndRebuildsFromTheNewScene) {
   EXPECT_NE(physics.world(), nullptr);
   EXPECT_EQ(physics.body_count(), 2u);
   EXPECT_EQ(recorder("ball").calls, (std::vector<std::string>{"collision_enter:floor"}));
+}
+
+// A character standing on a platform that slides along: it is told every step that it still
+// touches, from the step after it landed until the step it leaves.
+TEST_F(Physics2DTest, CollisionStayComesEveryStepWhileTouchingAMovingPlatformAndStopsAtTheExit) {
+  load([](Scene& s) {
+    GameObject& pad = s.create_object("pad");
+    pad.transform().set_local_scale({6.0f, 0.5f, 1.0f});
+    pad.add_component<Rigidbody2D>().body_type = RigidbodyType2D::Kinematic;
+    pad.add_component<BoxCollider2D>();
+    pad.add_component<StayRecorder>();
+    GameObject& hero = s.create_object("hero");
+    hero.transform().set_position({0.0f, 1.0f, 0.0f});
+    hero.transform().set_local_scale({0.5f, 0.5f, 1.0f});
+    hero.add_component<Rigidbody2D>().freeze_rotation = true;
+    hero.add_component<BoxCollider2D>();
+    hero.add_component<StayRecorder>();
+  });
+  auto* pad = object("pad").get_component<Rigidbody2D>();
+  auto& hero = *object("hero").get_component<StayRecorder>();
+  auto& pad_side = *object("pad").get_component<StayRecorder>();
+  for (int i = 0; i < 60 && hero.entered < 0; ++i) device.run_frame(Time::kFixedDeltaTime);
+  ASSERT_GE(hero.entered, 0);
+  EXPECT_TRUE(hero.collision_stays.empty()) << "no stay in the step of the enter";
+  for (int i = 0; i < 50; ++i) {
+    pad->move_position(pad->position() + Vec2{0.02f, 0.0f});  // 1 unit per second
+    device.run_frame(Time::kFixedDeltaTime);
+  }
+  const long long now = device.time().frame_count;
+  EXPECT_EQ(hero.collision_stays, frame_range(hero.entered + 1, now));
+  EXPECT_EQ(pad_side.collision_stays, hero.collision_stays) << "both sides hear it";
+  const Vec2 relative = object("hero").get_component<Rigidbody2D>()->velocity() - pad->velocity();
+  EXPECT_NEAR(hero.last_relative_velocity.x, relative.x, 1e-4f) << "this side's velocity minus the other's";
+  EXPECT_NEAR(hero.last_relative_velocity.x, 1.0f, 0.05f) << "friction carries it along at the pad's speed";
+  EXPECT_TRUE(hero.trigger_stays.empty());
+
+  object("hero").transform().set_position({0.0f, 5.0f, 0.0f});  // lifted off
+  device.run_frame(Time::kFixedDeltaTime);
+  device.run_frame(Time::kFixedDeltaTime);
+  EXPECT_EQ(hero.collision_stays.back(), now) << "no stay after it stopped touching";
+}
+
+TEST_F(Physics2DTest, TriggerStayComesEveryStepInsideAndNotForADisabledCollider) {
+  load([](Scene& s) {
+    GameObject& zone = s.create_object("zone");
+    zone.transform().set_local_scale({4.0f, 4.0f, 1.0f});
+    zone.add_component<BoxCollider2D>().is_trigger = true;
+    zone.add_component<StayRecorder>();
+    ball(s, "ball", {0.0f, 0.0f}, 0.0f).add_component<StayRecorder>();
+  });
+  auto& zone = *object("zone").get_component<StayRecorder>();
+  for (int i = 0; i < 10; ++i) device.run_frame(Time::kFixedDeltaTime);
+  ASSERT_FALSE(zone.trigger_stays.empty());
+  EXPECT_EQ(zone.trigger_stays, frame_range(zone.trigger_stays.front(), device.time().frame_count));
+  EXPECT_EQ(object("ball").get_component<StayRecorder>()->trigger_stays, zone.trigger_stays);
+
+  object("ball").get_component<CircleCollider2D>()->set_enabled(false);
+  const size_t before = zone.trigger_stays.size();
+  for (int i = 0; i < 5; ++i) device.run_frame(Time::kFixedDeltaTime);
+  EXPECT_EQ(zone.trigger_stays.size(), before);
 }
 
 }  // namespace

@@ -479,6 +479,7 @@ Physics3D::Pairs::Presence Physics3D::presence(const ContactSide3D& side) const 
 
 void Physics3D::deliver(std::span<const ContactEvent3D> events) {
   const std::uint64_t generation = world_generation_;
+  pairs_.begin_step();
   std::vector<const ContactEvent3D*> deferred;
   for (const ContactEvent3D& e : events) {
     if (world_generation_ != generation) return;  // a callback replaced the scene
@@ -486,11 +487,13 @@ void Physics3D::deliver(std::span<const ContactEvent3D> events) {
     const Pairs::Side a{e.a.collider_key, e.a.collider};
     const Pairs::Side b{e.b.collider_key, e.b.collider};
     if (e.kind == ContactKind3D::CollisionEnter || e.kind == ContactKind3D::TriggerEnter) {
-      if (pairs_.enter(a, b, trigger)) send(e, false);
+      if (pairs_.enter(a, b, trigger)) send(e, callback_of(e.kind));
       continue;
     }
     switch (pairs_.exit(a, presence(e.a), b, presence(e.b), trigger)) {
-      case Pairs::ExitAction::Deliver: send(e, false); break;
+      case Pairs::ExitAction::Deliver:
+        send(e, callback_of(e.kind));
+        break;
       case Pairs::ExitAction::Defer: deferred.push_back(&e); break;
       case Pairs::ExitAction::Drop: break;
     }
@@ -500,14 +503,39 @@ void Physics3D::deliver(std::span<const ContactEvent3D> events) {
     const bool trigger = e->kind == ContactKind3D::TriggerExit;
     if (pairs_.finish_deferred({e->a.collider_key, e->a.collider}, {e->b.collider_key, e->b.collider}, trigger) &&
         presence(e->a) != Pairs::Presence::Gone && presence(e->b) != Pairs::Presence::Gone) {
-      send(*e, false);
+      send(*e, callback_of(e->kind));
     }
+  }
+  deliver_stays(generation);
+}
+
+// The pairs that went on touching through the step, as collision or trigger stays. The world
+// reports no event for them, so the point and normal are zero; the relative velocity is this
+// side's minus the other's after the step.
+void Physics3D::deliver_stays(std::uint64_t generation) {
+  for (const Pairs::Lasting& p : pairs_.lasting()) {
+    if (world_generation_ != generation) return;
+    const Collider* a = collider_by_id(p.low);
+    const Collider* b = collider_by_id(p.high);
+    if (a == nullptr || b == nullptr || a->destroyed() || b->destroyed()) continue;
+    const auto velocity = [](const Collider& c) {
+      return c.rigidbody_ ? c.rigidbody_->velocity() : Vec3{0.0f};
+    };
+    ContactEvent3D e;
+    e.a.collider = a->collider_;
+    e.a.collider_key = p.low;
+    e.a.is_trigger = a->is_trigger;
+    e.b.collider = b->collider_;
+    e.b.collider_key = p.high;
+    e.b.is_trigger = b->is_trigger;
+    e.relative_velocity = velocity(*b) - velocity(*a);
+    send(e, p.trigger ? ContactCallback::TriggerStay : ContactCallback::CollisionStay);
   }
 }
 
 // Tells side a, then side b (when `flipped`, the other way round) of the event. Each side is the
 // collider's object and, if different, its body's object.
-void Physics3D::send(const ContactEvent3D& e, bool flipped) {
+void Physics3D::send(const ContactEvent3D& e, ContactCallback kind, bool flipped) {
   const ContactEvent3D view = flipped ? e.flipped() : e;
   Collider* self = collider_by_id(view.a.collider_key);
   Collider* other = collider_by_id(view.b.collider_key);
@@ -524,13 +552,12 @@ void Physics3D::send(const ContactEvent3D& e, bool flipped) {
   c.normal = -view.normal;  // the event's normal points from this side towards the other
   c.relative_velocity = -view.relative_velocity;
   c.is_2d = false;
-  const ContactCallback kind = callback_of(view.kind);
   GameObject& object = self->game_object();
   send_contact(object, kind, c);
   if (self_ref && other_ref && self->rigidbody_ && &self->rigidbody_->game_object() != &object) {
     send_contact(self->rigidbody_->game_object(), kind, c);
   }
-  if (!flipped) send(e, true);
+  if (!flipped) send(e, kind, true);
 }
 
 // ---- queries ---------------------------------------------------------------------------------

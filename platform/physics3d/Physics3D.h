@@ -83,7 +83,8 @@ class Physics3D : public Subsystem {
   void drop_collider(Collider& c);
   void write_back(Rigidbody& rb);
   void deliver(std::span<const ContactEvent3D> events);
-  void send(const ContactEvent3D& e, bool flipped);
+  void deliver_stays(std::uint64_t generation);
+  void send(const ContactEvent3D& e, ContactCallback kind, bool flipped = false);
   Collider* collider_by_id(std::uint64_t id) const;
 
   using Pairs = ContactPairs<ColliderHandle3D>;

@@ -37,6 +37,20 @@ struct Recorder : Component {
   int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
 };
 
+// Counts stay callbacks and notes the frame of the first collision enter.
+struct StayCounter : Component {
+  int collision_stays = 0;
+  long long entered = -1;
+  long long last_stay = -1;
+  void on_collision_enter(const Collision&) override {
+    if (entered < 0) entered = device().time().frame_count;
+  }
+  void on_collision_stay(const Collision&) override {
+    ++collision_stays;
+    last_stay = device().time().frame_count;
+  }
+};
+
 class Physics3DTest : public ::testing::Test {
  protected:
   Physics3DTest() : physics(device.add_subsystem<Physics3D>(device)) {}
@@ -305,6 +319,20 @@ TEST_F(Physics3DTest, ForceModesAndConstraints) {
   run(0.5f);
   EXPECT_NEAR(object("impulse").transform().position().x, 0.52f, 0.02f);
   EXPECT_EQ(object("frozen").transform().position().x, 0.0f);
+}
+
+TEST_F(Physics3DTest, ABallRestingOnTheFloorHearsAStayEveryStepAfterItsEnter) {
+  load([](Scene& s) {
+    floor(s).add_component<StayCounter>();
+    ball(s, "ball", {0.0f, 1.0f, 0.0f}).add_component<StayCounter>();
+  });
+  for (int i = 0; i < 50; ++i) device.run_frame(Time::kFixedDeltaTime);
+  const auto& ball_side = *object("ball").get_component<StayCounter>();
+  ASSERT_GE(ball_side.entered, 0);
+  EXPECT_EQ(ball_side.collision_stays, device.time().frame_count - ball_side.entered);
+  EXPECT_EQ(ball_side.last_stay, device.time().frame_count);
+  EXPECT_EQ(object("floor").get_component<StayCounter>()->collision_stays, ball_side.collision_stays);
+  EXPECT_EQ(recorder("ball").calls, (std::vector<std::string>{"collision_enter:floor"}));
 }
 
 }  // namespace
