@@ -97,12 +97,13 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   // --- the online party flow ---------------------------------------------------------------------
   GameObject* root = nullptr;
   {
-    GameObject& col = popup(canvas, "MultiplayerManiMenu", 560, &root);
+    GameObject& col = popup(canvas, "MultiplayerManiMenu", 670, &root);
     line(col, "OnlineTitle", "Play with a friend", 70, Theme::font_heading);
     line(col, "OnlineHint", "Create a party and share its code,\nor join your friend's party.", 90,
          Theme::font_caption, Theme::text_muted);
     action(col, "CreatePartyButton", "Create party", call(party, &PartyManager::CreateParty), ButtonStyle::accent());
     action(col, "JoinPartyButton", "Join with a code", call(party, &PartyManager::IntroduceCode));
+    action(col, "PlayVsComputerButton", "Play vs computer", call(party, &PartyManager::PlayVsComputer));
     action(col, "OnlineBackButton", "Back", call(party, &PartyManager::CancelConnection), ButtonStyle::secondary());
     menu.MultiplayerManiMenu = hidden(*root);
   }

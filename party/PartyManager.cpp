@@ -2,15 +2,16 @@
 
 #include <array>
 
+#include "party/ComputerOpponent.h"
 #include "party/MenuController.h"
 #include "party/PlayerStrap.h"
-#include "platform/ui/UiRefs.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "platform/ui/UiRefs.h"
 #include "relay/protocol/Codes.h"
 #include "shell/ShareAndRate.h"
 
@@ -73,6 +74,54 @@ void PartyManager::OnConnected() {
 void PartyManager::OnConnectedToMaster() {
   log().info("Connected to master");
   if (auto* m = menu()) m->UiUpdateCall("MultiplayerMainMenu");
+  if (create_on_master_) {
+    create_on_master_ = false;
+    CreateParty();
+    vs_computer_ = true;
+  }
+}
+
+void PartyManager::PlayVsComputer() {
+  auto* n = net();
+  if (n && n->in_room()) {
+    log().warn("Play vs computer ignored: already in party {}", n->room_name());
+    return;
+  }
+  if (n && n->is_connected_and_ready()) {
+    CreateParty();
+    vs_computer_ = true;
+    return;
+  }
+  create_on_master_ = true;
+  ConnectToNetwork();
+}
+
+void PartyManager::start_computer() {
+  auto* computer = device().subsystem<ComputerOpponent>();
+  if (!computer) {
+    computer_failed("this app has no computer opponent");
+    return;
+  }
+  computer->on_failed = [self = ref<PartyManager>()](const std::string& why) {
+    if (PartyManager* p = self.get()) p->computer_failed(why);
+  };
+  if (!computer->start(net()->room_name())) computer_failed("its device could not be made");
+}
+
+void PartyManager::stop_computer() {
+  if (auto* computer = device().subsystem<ComputerOpponent>()) {
+    computer->on_failed = nullptr;
+    computer->stop();
+  }
+}
+
+// The computer could not come: out of the empty party, onto the usual failed panel.
+void PartyManager::computer_failed(const std::string& why) {
+  log().error("the computer could not join the party: {}", why);
+  vs_computer_ = false;
+  stop_computer();
+  if (auto* n = net()) n->leave_room(true);
+  if (auto* m = menu()) m->UiUpdateCall("JoinRoomFailed");
 }
 
 void PartyManager::PlayOfflineMode() {
@@ -97,6 +146,7 @@ void PartyManager::CreateParty() {
   auto* n = net();
   if (!n || !n->is_connected_and_ready()) return;
   if (auto* m = menu()) m->UiUpdateCall("GeneratingCode");
+  vs_computer_ = false;  // Play vs computer says otherwise after this
   create_attempts_ = 0;
   create_room_for_code();
   log().info("Creating Party");
@@ -133,6 +183,7 @@ void PartyManager::ShareinviteCode() {
 }
 
 void PartyManager::IntroduceCode() {
+  vs_computer_ = false;
   if (auto* m = menu()) m->UiUpdateCall("IntroduceCode");
 }
 
@@ -149,6 +200,7 @@ void PartyManager::OnJoinedRoom() {
   if (m) m->UiUpdateCall("JoinedRoom");
   if (auto* n = net(); m && n) set_text(m->PartyNametext, n->room_name());
   rebuild_member_list();
+  if (vs_computer_ && net() && net()->is_master_client()) start_computer();
 }
 
 void PartyManager::rebuild_member_list() {
@@ -184,7 +236,7 @@ void PartyManager::OnJoinRoomFailed(int code, const std::string& message) {
 
 platform::Routine PartyManager::StartCountDownPartyMode() {
   log().info("Starting PartyCountdown");
-  int counter = WaitTimeForPartyMode;
+  int counter = vs_computer_ ? kComputerCountdown : WaitTimeForPartyMode;
   for (;;) {
     if (counter <= 0) {
       start_match();
@@ -211,11 +263,14 @@ void PartyManager::UpdateCountdownpartyMode(int t) {
 }
 
 void PartyManager::LeaveRoom() {
+  stop_computer();
+  vs_computer_ = false;
   if (auto* n = net()) n->leave_room(true);
   if (auto* m = menu()) m->UiUpdateCall("leaveRoom");
 }
 
 void PartyManager::CancelConnection() {
+  create_on_master_ = false;
   auto* n = net();
   if (n && n->is_connected()) n->disconnect();
   auto* m = menu();

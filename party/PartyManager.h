@@ -36,6 +36,7 @@ class PartyManager : public platform::Component, public platform::NetworkCallbac
   Ref<platform::GameObject> PlayerStrapparent;
   OnlinegameMode onlinemode = OnlinegameMode::classicOnline;
   int WaitTimeForPartyMode = 20;  // seconds
+  static constexpr int kComputerCountdown = 3;  // seconds, for a party with the computer
   std::string PartyCode;
   Ref<platform::InputField> JoiPartcCodeField;
 
@@ -49,6 +50,10 @@ class PartyManager : public platform::Component, public platform::NetworkCallbac
   void JoinParty();
   void LeaveRoom();
   void CancelConnection();
+  // "Play vs computer": creates a party (connecting first when needed) and sends the computer to
+  // join it; the party counts down kComputerCountdown.
+  void PlayVsComputer();
+  bool vs_computer() const { return vs_computer_; }
   // `stringLength` symbols drawn uniformly from A-Z, 1-9, 0; empty below 1.
   std::string CreateRandomString(int stringLength);
   void UpdateCountdownpartyMode(int t);
@@ -75,9 +80,14 @@ class PartyManager : public platform::Component, public platform::NetworkCallbac
  private:
   void rebuild_member_list();
   void create_room_for_code();
+  void start_computer();
+  void computer_failed(const std::string& why);
+  void stop_computer();
   PartyTraits traits_;
   int create_attempts_ = 0;  // of the party being created; 0 when none is under way
   static constexpr int kMaxCreateAttempts = 4;
+  bool vs_computer_ = false;       // this party is with the computer
+  bool create_on_master_ = false;  // PlayVsComputer is waiting for the connection
 };
 
 }  // namespace qb::party
