@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "party/DisplayPlayerName.h"
 #include "party/MenuController.h"
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
@@ -10,6 +11,7 @@
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
 #include "platform/ui/UiRefs.h"
+#include "shell/ProfileKeys.h"
 
 namespace qb::party {
 
@@ -22,6 +24,7 @@ constexpr float kDisconnectDelaySeconds = 1.5f;  // the rejecter's request panel
 }  // namespace
 
 void MatchFlow::awake() {
+  register_instance<MatchFlow>(this);
   auto* v = view();
   if (!v) {
     log().error("game manager '{}' has no network view: online play cannot work", game_object().name());
@@ -494,7 +497,32 @@ void MatchFlow::UpdateMPscore(int playerNumber, int score) {
   show_scores();
 }
 
-void MatchFlow::show_scores() {}
+void MatchFlow::show_scores() {
+  auto* m = menu();
+  const int* p1 = score_of(1);
+  const int* p2 = score_of(2);
+  if (!m || !p1 || !p2) return;
+  set_text(m->Player_1_TimeText, std::to_string(*p1));
+  set_text(m->Player_2_TimeText, std::to_string(*p2));
+}
+
+void MatchFlow::write_names() {
+  auto* m = menu();
+  if (!m) return;
+  show(m->Player_1NameOBJ);
+  if (!shell::online(device().settings())) {
+    hide(m->Player_2NameOBJ);
+    set_text(m->Player_1_NameText, shell::nickname(device().settings()));
+  } else {
+    show(m->Player_2NameOBJ);
+    write_names(m->Player_1_NameText, m->Player_2_NameText);
+  }
+  // The floating labels carry the same names.
+  for (const auto& [label, name] : {std::pair{&m->Player_1_Name_Display, &m->Player_1_NameText},
+                                    std::pair{&m->Player_2_Name_Display, &m->Player_2_NameText}}) {
+    if (auto* l = label->get()) set_text(l->NameText, text_of(*name));
+  }
+}
 
 platform::Routine MatchFlow::in_game_countdown() {
   int counter = 5;

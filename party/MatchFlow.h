@@ -58,12 +58,31 @@ struct FlowTraits {
   AfterReject after_reject = AfterReject::DelayedDisconnect;
   OnRejected on_rejected = OnRejected::RejectionPanel;
   Announce announce = Announce::None;
-  bool request_hides_results_panel =
-      true;                           // "ReplayRequestRecieved" hides ResultsPanel (none in Balloon pop)
-  bool other_leaving_wins = false;    // second family
-  bool reload_on_disconnect = false;  // first family (others reload through the party manager)
-  bool countdown_says_go = false;     // the in-game countdown shows "GO!" instead of "0"
-  bool results_show_replay_button = false;  // the results show ReplayRequestButton (not Racer, ...)
+  bool request_hides_results_panel = true;  // "ReplayRequestRecieved" hides ResultsPanel (none in Balloon pop)
+  bool other_leaving_wins = false;          // second family
+  bool reload_on_disconnect = false;        // first family (others reload through the party manager)
+  bool countdown_says_go = false;           // the in-game countdown shows "GO!" instead of "0"
+  bool results_show_replay_button = false;  // the results show ReplayRequestButton (not Helix jump, Match-3, Racer)
+
+  // Presets per family; change single fields of the copy for a game's own row.
+  static constexpr FlowTraits first_family() {
+    FlowTraits t;
+    t.family = Family::First;
+    t.on_rejected = OnRejected::DisconnectAtOnce;
+    t.reload_on_disconnect = true;
+    return t;
+  }
+  // Announced by scores; Platform jumper and Tower set `announce` to ByWinner.
+  static constexpr FlowTraits second_family() {
+    FlowTraits t;
+    t.family = Family::Second;
+    t.request_clears = RequestClears::ResultPanels;
+    t.announce = Announce::ByScores;
+    t.other_leaving_wins = true;
+    t.results_show_replay_button = true;
+    return t;
+  }
+  static constexpr FlowTraits own() { return {}; }
 };
 
 // The shared pieces of the online match flow, used by every game manager: the match start, the
@@ -134,12 +153,20 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   // How many matches began on this device (for tests and the bot).
   int matches_begun() const { return matches_begun_; }
 
- protected:
-  // The game's multiplayer start of table A (sends its start RPC to All).
+  // The game's multiplayer start of table A (sends its start RPC to All); the party countdown
+  // calls it at its end.
   virtual void multiplayer_start() = 0;
+
+  // The common start's names step: online, shows both name cards and writes both nicknames into
+  // the menu's Player_1_NameText and Player_2_NameText; alone, hides player 2's card and writes
+  // the own nickname. The floating name labels get the same texts.
+  void write_names();
+
+ protected:
   // The score totals, by player number, for the first family's pattern and the result rule.
   virtual int* score_of(int /*player_number*/) { return nullptr; }
-  // The texts the first family's pattern writes the totals into (Player_1_TimeText, Player_2_TimeText).
+  // Writes the totals of score_of(1) and score_of(2) into the menu's Player_1_TimeText and
+  // Player_2_TimeText; a game whose scores are not plain totals overrides it.
   virtual void show_scores();
   // Extra steps of "MP_ReplayConformed" before the restart (Balloon pop resets its clock and texts).
   virtual void on_replay_confirmed() {}

@@ -115,8 +115,10 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     menu.ConnectingPanel = hidden(*root);
   }
   {
-    GameObject& col = popup(canvas, "GeneratingCodePanel", 240, &root);
+    GameObject& col = popup(canvas, "GeneratingCodePanel", 360, &root);
     line(col, "GeneratingText", "Creating your party...", 120, Theme::font_heading);
+    action(col, "CancelCreatingButton", "Cancel", call(party, &PartyManager::CancelPartyAttempt),
+           ButtonStyle::secondary());
     menu.GeneratingCodePanel = hidden(*root);
   }
   {
@@ -150,8 +152,10 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     menu.IntroduceCodePanel = hidden(*root);
   }
   {
-    GameObject& col = popup(canvas, "ValidatingInviteCodePanel", 240, &root);
+    GameObject& col = popup(canvas, "ValidatingInviteCodePanel", 360, &root);
     line(col, "ValidatingText", "Joining the party...", 120, Theme::font_heading);
+    action(col, "CancelValidatingButton", "Cancel", call(party, &PartyManager::CancelPartyAttempt),
+           ButtonStyle::secondary());
     menu.ValidatingInviteCodePanel = hidden(*root);
   }
   {
@@ -179,7 +183,8 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   // --- the in-game countdown ---------------------------------------------------------------------
   {
     GameObject& overlay = element(canvas, "CountDownTimerObject", Placement::fill());
-    ui::scrim(overlay, "Scrim", Color::rgba8(8, 10, 22, 120));
+    Panel& scrim = ui::scrim(overlay, "Scrim", Color::rgba8(8, 10, 22, 120));
+    scrim.raycast_target = options.countdown_blocks_input;
     Text& t = ui::text(overlay, "CountDownText", Placement::centered(600, 300), "", Theme::font_huge, Theme::accent);
     t.bold = true;
     menu.CountDownText = t.ref<Text>();
@@ -200,7 +205,8 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
       // The second family hides it when the other player leaves.
       flow.ReplayRequestButton = replay.game_object().ref();
     }
-    action(col, "LeaveButton", "Leave", call(menu, &MenuController::Replay), ButtonStyle::secondary());
+    action(col, "LeaveButton", options.leave_label, options.leave ? options.leave : call(menu, &MenuController::Replay),
+           ButtonStyle::secondary());
     menu.ResultsPanel = hidden(*root);
 
     auto banner = [&](const char* name, const char* text, Color color, float y) {

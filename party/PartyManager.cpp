@@ -3,6 +3,7 @@
 #include <array>
 
 #include "party/ComputerOpponent.h"
+#include "party/MatchFlow.h"
 #include "party/MenuController.h"
 #include "party/PlayerStrap.h"
 #include "platform/engine/Device.h"
@@ -13,6 +14,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/ui/UiRefs.h"
 #include "relay/protocol/Codes.h"
+#include "shell/ProfileKeys.h"
 #include "shell/ShareAndRate.h"
 
 namespace qb::party {
@@ -54,7 +56,7 @@ platform::NetworkService* PartyManager::net() const {
 }
 
 void PartyManager::ConnectToNetwork() {
-  device().settings().set_string("GameMode", "MP");
+  shell::set_game_mode(device().settings(), shell::GameMode::Online);
   auto* n = net();
   if (!n) return;
   n->automatically_sync_scene = true;
@@ -67,7 +69,7 @@ void PartyManager::ConnectToNetwork() {
 }
 
 void PartyManager::OnConnected() {
-  if (auto* n = net()) n->nick_name = device().settings().get_string("PlayerName");
+  if (auto* n = net()) n->nick_name = shell::nickname(device().settings());
   log().info("Connected to the network service");
 }
 
@@ -150,6 +152,7 @@ void PartyManager::CreateParty() {
   create_attempts_ = 0;
   create_room_for_code();
   log().info("Creating Party");
+  begin_attempt();
 }
 
 void PartyManager::create_room_for_code() {
@@ -166,6 +169,11 @@ void PartyManager::create_room_for_code() {
 
 void PartyManager::OnCreateRoomFailed(int code, const std::string& message) {
   if (create_attempts_ == 0) return;
+  if (abandoned_attempt_) {
+    abandoned_attempt_ = false;
+    create_attempts_ = 0;
+    return;
+  }
   const bool taken = code == static_cast<int>(relay::Code::RoomAlreadyExists);
   if (taken && create_attempts_ < kMaxCreateAttempts) {
     log().info("party code {} is taken; drawing another", PartyCode);
@@ -173,9 +181,42 @@ void PartyManager::OnCreateRoomFailed(int code, const std::string& message) {
     return;
   }
   log().error("creating the party failed ({}): {}", code, message);
+  stop_routine("PartyAttemptTimeout");
   create_attempts_ = 0;
   PartyCode.clear();
   if (auto* m = menu()) m->UiUpdateCall("JoinRoomFailed");
+}
+
+void PartyManager::begin_attempt() {
+  abandoned_attempt_ = false;
+  stop_routine("PartyAttemptTimeout");
+  start_routine("PartyAttemptTimeout", attempt_timeout());
+}
+
+platform::Routine PartyManager::attempt_timeout() {
+  co_await platform::wait_seconds(PartyAttemptTimeout);
+  auto* n = net();
+  if (n && n->in_room()) co_return;
+  auto* m = menu();
+  // Only while the player still waits on it: a panel shown since then stays.
+  if (!m || !(shown(m->GeneratingCodePanel) || shown(m->ValidatingInviteCodePanel))) co_return;
+  log().warn("no answer to the party {} after {} s", shown(m->GeneratingCodePanel) ? "create" : "join",
+             PartyAttemptTimeout);
+  abandoned_attempt_ = true;
+  m->UiUpdateCall("JoinRoomFailed");
+}
+
+void PartyManager::CancelPartyAttempt() {
+  stop_routine("PartyAttemptTimeout");
+  stop_computer();
+  vs_computer_ = false;
+  auto* n = net();
+  if (n && n->in_room()) {
+    n->leave_room(false);
+  } else {
+    abandoned_attempt_ = true;
+  }
+  if (auto* m = menu()) m->UiUpdateCall("MultiplayerMainMenu");
 }
 
 void PartyManager::ShareinviteCode() {
@@ -191,10 +232,18 @@ void PartyManager::JoinParty() {
   onlinemode = OnlinegameMode::partyonline;
   if (auto* m = menu()) m->UiUpdateCall("ValidatingCode");
   if (auto* n = net()) n->join_room(to_upper_ascii(text_of(JoiPartcCodeField)));
+  begin_attempt();
 }
 
 void PartyManager::OnJoinedRoom() {
   create_attempts_ = 0;
+  stop_routine("PartyAttemptTimeout");
+  if (abandoned_attempt_) {
+    abandoned_attempt_ = false;
+    log().info("Left a party that was given up before it was joined");
+    if (auto* n = net()) n->leave_room(false);
+    return;
+  }
   log().info("Joined Party");
   auto* m = menu();
   if (m) m->UiUpdateCall("JoinedRoom");
@@ -229,9 +278,22 @@ void PartyManager::OnPlayerEnteredRoom(const platform::Player&) {
 }
 
 void PartyManager::OnJoinRoomFailed(int code, const std::string& message) {
+  stop_routine("PartyAttemptTimeout");
+  if (abandoned_attempt_) {
+    abandoned_attempt_ = false;
+    return;
+  }
   if (onlinemode != OnlinegameMode::partyonline) return;
   if (auto* m = menu()) m->UiUpdateCall("JoinRoomFailed");
   log().error("joining the party failed ({}): {}", code, message);
+}
+
+void PartyManager::start_match() {
+  if (auto* game = instance<MatchFlow>()) {
+    game->multiplayer_start();
+  } else {
+    log().error("the party countdown ended but the scene has no game manager to start");
+  }
 }
 
 platform::Routine PartyManager::StartCountDownPartyMode() {
