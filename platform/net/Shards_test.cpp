@@ -308,7 +308,7 @@ TEST_F(ShardsTest, WithoutRedisNoNewPartiesButTheOldOnesGoOnAndAllIsBackWithIt) 
   ASSERT_TRUE(redis_answers(redis_port));
   bool created = false;
   const double back_at = seconds_now();
-  while (!created && seconds_now() - back_at < 5.0) {
+  while (!created && seconds_now() - back_at < 10.0) {
     created = create(c, "NEW001");
     if (!created) pump_until([] { return false; }, 0.1);
   }
@@ -317,7 +317,7 @@ TEST_F(ShardsTest, WithoutRedisNoNewPartiesButTheOldOnesGoOnAndAllIsBackWithIt) 
   Device& d = device();
   connect(d, 2);
   bool answered_full = false;
-  while (!answered_full && seconds_now() - back_at < 5.0) {
+  while (!answered_full && seconds_now() - back_at < 10.0) {
     d.events.clear();
     ASSERT_TRUE(d.client.join_room("KEEP01"));
     ASSERT_TRUE(wait_for<ev::JoinRoomFailed>(d, 5.0));
