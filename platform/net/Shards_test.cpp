@@ -161,6 +161,19 @@ class ShardsTest : public ::testing::Test {
     }
   }
 
+  bool redis_has(const std::string& key) {
+    const timeval timeout{0, 200000};
+    redisContext* c = redisConnectWithTimeout("127.0.0.1", redis_port, timeout);
+    bool found = false;
+    if (c && !c->err) {
+      auto* reply = static_cast<redisReply*>(redisCommand(c, "EXISTS %s", key.c_str()));
+      found = reply && reply->type == REDIS_REPLY_INTEGER && reply->integer == 1;
+      if (reply) freeReplyObject(reply);
+    }
+    if (c) redisFree(c);
+    return found;
+  }
+
   Device& device() {
     devices.push_back(std::make_unique<Device>());
     return *devices.back();
@@ -313,18 +326,26 @@ TEST_F(ShardsTest, WithoutRedisNoNewPartiesButTheOldOnesGoOnAndAllIsBackWithIt) 
     if (!created) pump_until([] { return false; }, 0.1);
   }
   EXPECT_TRUE(created);
-  // KEEP01 is known again: a join through the third shard reaches its relay (and finds it full).
+  // KEEP01 is registered again by the shard that holds it, and a join through the third shard
+  // reaches it (and finds it full).
+  bool registered = false;
+  while (!registered && seconds_now() - back_at < 10.0) {
+    registered = redis_has("quillbox:room:KEEP01");
+    if (!registered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(registered);
   Device& d = device();
   connect(d, 2);
-  bool answered_full = false;
-  while (!answered_full && seconds_now() - back_at < 10.0) {
+  // The third shard reconnects to Redis within half a second; until then it answers RelayBusy.
+  relay::Code code = relay::Code::RelayBusy;
+  while (code == relay::Code::RelayBusy && seconds_now() - back_at < 10.0) {
     d.events.clear();
-    ASSERT_TRUE(d.client.join_room("KEEP01"));
+    ASSERT_TRUE(pump_until([&] { return d.client.join_room("KEEP01"); }, 3.0));
     ASSERT_TRUE(wait_for<ev::JoinRoomFailed>(d, 5.0));
-    answered_full = d.all<ev::JoinRoomFailed>()[0].code == relay::Code::RoomFull;
-    pump_until([&] { return d.client.connected_and_ready() && !d.client.in_room(); }, 3.0);
+    code = d.all<ev::JoinRoomFailed>()[0].code;
+    if (code == relay::Code::RelayBusy) pump_until([] { return false; }, 0.1);
   }
-  EXPECT_TRUE(answered_full);
+  EXPECT_EQ(code, relay::Code::RoomFull);
 }
 
 }  // namespace

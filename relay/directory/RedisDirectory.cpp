@@ -197,7 +197,17 @@ DirectoryReply RedisDirectory::execute(const Request& request) {
 }
 
 bool RedisDirectory::refresh() {
-  if (held_.empty()) return true;
+  if (held_.empty()) {
+    // Nothing to extend; still find out whether Redis is there, so that available() is true.
+    Reply pong(static_cast<redisReply*>(redisCommand(context_, "PING")));
+    if (!pong || context_->err) {
+      spdlog::warn("room directory lost: {}", context_->errstr[0] ? context_->errstr : "no answer");
+      available_ = false;
+      disconnect();
+      return false;
+    }
+    return true;
+  }
   std::vector<std::string> keys;
   keys.reserve(held_.size());
   for (const std::string& name : held_) keys.push_back(options_.prefix + name);
@@ -267,6 +277,18 @@ void RedisDirectory::run() {
         continue;
       }
       DirectoryReply reply = execute(request);
+      if (!context_) {
+        // The connection broke (Redis restarted, say): one fresh connection and one more try
+        // before the request is answered as unavailable.
+        std::string error;
+        if (connect(error)) {
+          available_ = true;
+          spdlog::info("room directory back: registering this relay's {} rooms again", held_.size());
+          refresh();
+          if (context_) reply = execute(request);
+        }
+        next_retry = Clock::now() + std::chrono::milliseconds(500);
+      }
       if (request.op != Op::Release) push_reply(request.ticket, std::move(reply));
     }
     if (context_ && Clock::now() >= next_refresh) {
