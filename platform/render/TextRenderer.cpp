@@ -170,7 +170,7 @@ glm::vec2 TextRenderer::measure(std::string_view text, int size, FontWeight weig
   return result;
 }
 
-int TextRenderer::fitted_size(std::string_view text, const RectF& box, const TextDrawStyle& style) {
+int TextRenderer::fitted_size(std::string_view text, const Rect& box, const TextDrawStyle& style) {
   const int max_size = std::clamp(style.size, kMinSize, kMaxSize);
   if (!style.shrink_to_fit || text.empty()) {
     return max_size;
@@ -288,7 +288,7 @@ TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weig
   return result;
 }
 
-RectF TextRenderer::draw(std::string_view text, const RectF& box, const TextDrawStyle& style) {
+Rect TextRenderer::draw(std::string_view text, const Rect& box, const TextDrawStyle& style) {
   if (text.empty() || style.color.a == 0) {
     return {box.x, box.y, 0.0f, 0.0f};
   }
