@@ -125,7 +125,35 @@ void note(std::vector<float>& out, double rate, int variant) {
   }
 }
 
-double midi_hz(int note_number) { return 440.0 * std::pow(2.0, (note_number - 69) / 12.0); }
+// A bright two-note rise (a fifth up): an answer that was right.
+void right(std::vector<float>& out, double rate, int) {
+  const double n = static_cast<double>(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double tail = std::clamp((n - static_cast<double>(i)) / (0.02 * rate), 0.0, 1.0);
+    double v = attack_decay(t, 0.004, 0.06) * tone(kScale[2] * 2.0, t);
+    if (t >= 0.08) v += attack_decay(t - 0.08, 0.004, 0.1) * tone(kScale[6] * 2.0, t - 0.08);
+    out[i] = static_cast<float>(tail * v);
+  }
+}
+
+// A low tone sliding down with a rough second voice: an answer that was wrong.
+void wrong(std::vector<float>& out, double rate, int) {
+  const double n = static_cast<double>(out.size());
+  double phase = 0.0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double tail = std::clamp((n - static_cast<double>(i)) / (0.03 * rate), 0.0, 1.0);
+    const double freq = 150.0 + 90.0 * std::exp(-t / 0.12);
+    phase += kTau * freq / rate;
+    const double v = 0.75 * std::sin(phase) + 0.25 * std::sin(1.5 * phase);
+    out[i] = static_cast<float>(tail * attack_decay(t, 0.006, 0.16) * v);
+  }
+}
+
+double midi_hz(int note_number) {
+  return 440.0 * std::pow(2.0, (note_number - 69) / 12.0);
+}
 
 // A sine oscillator advanced by rotating a unit phasor: one complex multiply per sample
 // instead of a sin() call.
@@ -205,7 +233,7 @@ struct Entry {
   float peak;  // loudness after normalising
 };
 
-constexpr std::array<Entry, 14> kClips{
+constexpr std::array<Entry, 16> kClips{
     Entry{{"click", 0.05, false}, click, 0, 0.5f},      Entry{{"pop", 0.2, false}, pop, 0, 0.8f},
     Entry{{"flap", 0.16, false}, flap, 0, 0.6f},        Entry{{"ring", 1.4, false}, ring, 0, 0.6f},
     Entry{{"gameover", 1.6, false}, gameover, 0, 0.7f}, Entry{{"note0", 0.4, false}, note, 0, 0.6f},
@@ -213,6 +241,7 @@ constexpr std::array<Entry, 14> kClips{
     Entry{{"note3", 0.4, false}, note, 3, 0.6f},        Entry{{"note4", 0.4, false}, note, 4, 0.6f},
     Entry{{"note5", 0.4, false}, note, 5, 0.6f},        Entry{{"note6", 0.4, false}, note, 6, 0.6f},
     Entry{{"note7", 0.4, false}, note, 7, 0.6f},        Entry{{"music", 8.0, true}, music, 0, 0.35f},
+    Entry{{"right", 0.32, false}, right, 0, 0.6f},      Entry{{"wrong", 0.4, false}, wrong, 0, 0.6f},
 };
 
 constexpr std::array<ClipInfo, kClips.size()> kInfos = [] {
@@ -246,7 +275,9 @@ void put_tag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
 
 }  // namespace
 
-std::span<const ClipInfo> catalogue() { return kInfos; }
+std::span<const ClipInfo> catalogue() {
+  return kInfos;
+}
 
 const ClipInfo* find_clip(std::string_view name) {
   const Entry* e = find_entry(name);

@@ -28,7 +28,7 @@ double pitch(const std::vector<float>& s) {
 }
 
 TEST(ClipSynth, EveryClipIsAudibleBoundedAndHasNoClickAtItsEnds) {
-  ASSERT_EQ(catalogue().size(), 14u);
+  ASSERT_EQ(catalogue().size(), 16u);
   for (const ClipInfo& info : catalogue()) {
     SCOPED_TRACE(std::string(info.name));
     const std::vector<float> s = synthesize(info.name, kRate);
