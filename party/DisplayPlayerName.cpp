@@ -1,5 +1,7 @@
 #include "party/DisplayPlayerName.h"
 
+#include <algorithm>
+
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -14,7 +16,8 @@ void DisplayPlayerName::follow(platform::GameObject& target) {
 }
 
 void DisplayPlayerName::start() {
-  if (auto* r = game_object().get_component<platform::RectTransform>()) rect = r->ref<platform::RectTransform>();
+  if (auto* r = game_object().get_component<platform::RectTransform>())
+    rect = r->ref<platform::RectTransform>();
 }
 
 void DisplayPlayerName::update() {
@@ -29,7 +32,14 @@ void DisplayPlayerName::update() {
   const platform::Rect parent = r->parent_rect();
   r->anchor_min = platform::Vec2{0.0f};
   r->anchor_max = platform::Vec2{0.0f};
-  r->anchored_position = platform::Vec2{screen.x, screen.y} + Offset - parent.position();
+  platform::Vec2 at = platform::Vec2{screen.x, screen.y} + Offset - parent.position();
+  // A target above, below or beside the view keeps its label at that edge, whole on screen.
+  const platform::Vec2 size = r->size_delta;
+  const platform::Vec2 lo = r->pivot * size;
+  const platform::Vec2 hi = parent.size() - (platform::Vec2{1.0f} - r->pivot) * size;
+  if (hi.x >= lo.x) at.x = std::clamp(at.x, lo.x, hi.x);
+  if (hi.y >= lo.y) at.y = std::clamp(at.y, lo.y, hi.y);
+  r->anchored_position = at;
 }
 
 }  // namespace qb::party

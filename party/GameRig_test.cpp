@@ -78,8 +78,8 @@ void build_rig_scene(platform::Scene& scene) {
   options.hud.clock = true;
   options.hud.clock_text = "30";
   options.hud.name_labels = true;
-  auto rig = build_game_rig<RigGame, RigMenu, RigParty>(scene, options,
-                                                        {.play = &RigGame::StartGame, .match_menu = &RigGame::MainMenu});
+  auto rig = build_game_rig<RigGame, RigMenu, RigParty>(
+      scene, options, {.play = &RigGame::StartGame, .match_menu = &RigGame::MainMenu});
   rig.party.WaitTimeForPartyMode = 1;
   GameObject& player = scene.create_object("PlayerObject");
   player.transform().set_position({1.8f, -3.2f, 0.0f});  // a quarter of the view right and down of the centre
@@ -116,12 +116,31 @@ struct Rig : ::testing::Test {
 
 TEST_F(Rig, BuildsTheFrameworkTheSharedMenusAndTheHud) {
   open();
-  for (const char* name : {"Main Camera", "Soundmanager", "ShareAndRate", "GameManager", "NetworkManager",
-                           "MenuController", "main_menu_screen", "PlayButton", "Game_play_screen", "GameLayer",
-                           "HudBar", "Player_1NameOBJ", "Player_1_NameText", "Player_1_TimeText", "GameTimeCard",
-                           "Player_2NameOBJ", "Player_2_NameText", "Player_2_TimeText", "MatchMenuButton",
-                           "Player_1_Name_Display", "Player_2_Name_Display", "CancelCreatingButton",
-                           "CancelValidatingButton", "ResultsPanel", "NicknamePanel"}) {
+  for (const char* name : {"Main Camera",
+                           "Soundmanager",
+                           "ShareAndRate",
+                           "GameManager",
+                           "NetworkManager",
+                           "MenuController",
+                           "main_menu_screen",
+                           "PlayButton",
+                           "Game_play_screen",
+                           "GameLayer",
+                           "HudBar",
+                           "Player_1NameOBJ",
+                           "Player_1_NameText",
+                           "Player_1_TimeText",
+                           "GameTimeCard",
+                           "Player_2NameOBJ",
+                           "Player_2_NameText",
+                           "Player_2_TimeText",
+                           "MatchMenuButton",
+                           "Player_1_Name_Display",
+                           "Player_2_Name_Display",
+                           "CancelCreatingButton",
+                           "CancelValidatingButton",
+                           "ResultsPanel",
+                           "NicknamePanel"}) {
     EXPECT_NE(testing::find(m(), name), nullptr) << name;
   }
   EXPECT_EQ(testing::find(m(), "GameManager")->get_component<platform::NetworkView>()->view_id, 1);
@@ -197,15 +216,41 @@ TEST_P(NameLabel, SitsOnTheTargetsScreenPointMovedByTheOffset) {
 const float kTan30 = std::tan(30.0f * 3.14159265f / 180.0f);
 INSTANTIATE_TEST_SUITE_P(
     Cameras, NameLabel,
-    ::testing::Values(LabelCase{"2D, centre", true, {0, 0, -10}, {0, 0, 0}, {360, 640}},
-                      LabelCase{"2D, right and down", true, {0, 0, -10}, {1.8f, -3.2f, 0}, {540, 960}},
-                      LabelCase{"2D, camera moved", true, {1.8f, 0, -10}, {1.8f, 0, 0}, {360, 640}},
-                      LabelCase{"3D perspective, centre", false, {0, 0, -10}, {0, 0, 0}, {360, 640}},
-                      LabelCase{"3D perspective, top edge", false, {0, 0, -10}, {0, 10 * kTan30, 0}, {360, 0}},
-                      LabelCase{"3D perspective, half way up, farther", false, {0, 0, -10}, {0, 10 * kTan30, 10},
-                                {360, 320}},
-                      LabelCase{"3D orthographic, depth does not matter", true, {0, 0, -10}, {-1.8f, 3.2f, 25},
-                                {180, 320}}));
+    ::testing::Values(
+        LabelCase{"2D, centre", true, {0, 0, -10}, {0, 0, 0}, {360, 640}},
+        LabelCase{"2D, right and down", true, {0, 0, -10}, {1.8f, -3.2f, 0}, {540, 960}},
+        LabelCase{"2D, camera moved", true, {1.8f, 0, -10}, {1.8f, 0, 0}, {360, 640}},
+        LabelCase{"3D perspective, centre", false, {0, 0, -10}, {0, 0, 0}, {360, 640}},
+        LabelCase{"3D perspective, near the top", false, {0, 0, -10}, {0, 5 * kTan30, 0}, {360, 320}},
+        LabelCase{
+            "3D perspective, half way up, farther", false, {0, 0, -10}, {0, 10 * kTan30, 10}, {360, 320}},
+        LabelCase{
+            "3D orthographic, depth does not matter", true, {0, 0, -10}, {-1.8f, 3.2f, 25}, {180, 320}}));
+
+// A target beyond an edge of the view keeps its label whole at that edge.
+TEST_F(Rig, ALabelOfATargetOutOfViewStaysWholeAtTheEdge) {
+  open();
+  DisplayPlayerName& label = this->label(1);
+  label.Offset = {0.0f, -90.0f};
+  GameObject& target = m().scene()->create_object("Target");
+  label.follow(target);
+  const struct {
+    platform::Vec3 at;
+    const char* what;
+  } cases[] = {{{0.0f, 40.0f, 0.0f}, "above"},
+               {{0.0f, -40.0f, 0.0f}, "below"},
+               {{-40.0f, 0.0f, 0.0f}, "left"},
+               {{40.0f, 0.0f, 0.0f}, "right"}};
+  for (const auto& c : cases) {
+    target.transform().set_position(c.at);
+    h.step();
+    const platform::Rect r = label.rect->screen_rect();
+    EXPECT_GE(r.x, 0.0f) << c.what;
+    EXPECT_GE(r.y, 0.0f) << c.what;
+    EXPECT_LE(r.x + r.w, 720.0f) << c.what;
+    EXPECT_LE(r.y + r.h, 1280.0f) << c.what;
+  }
+}
 
 TEST_F(Rig, AWithoutTargetOrAGoneTargetLeavesTheLabelWhereItIs) {
   open();
@@ -265,7 +310,8 @@ TEST_F(SlowRelay, NoAnswerInTenSecondsShowsTheFailedPanel) {
     const char* button;
     const char* panel;
   };
-  for (const Case& c : {Case{"CreatePartyButton", "GeneratingCodePanel"}, Case{"JoinButton", "ValidatingInviteCodePanel"}}) {
+  for (const Case& c :
+       {Case{"CreatePartyButton", "GeneratingCodePanel"}, Case{"JoinButton", "ValidatingInviteCodePanel"}}) {
     SCOPED_TRACE(c.button);
     h.relay().set_delay(0.0);
     open();
@@ -294,7 +340,8 @@ TEST(SceneRegistryDeathTest, ATakenBuildIndexIsAProgrammerError) {
   platform::SceneRegistry registry;
   registry.add(3, "Dodge", [](platform::Scene&) {});
 #ifndef NDEBUG
-  EXPECT_DEATH(registry.add(3, "Racer", [](platform::Scene&) {}), "build index 3 is already taken by \"Dodge\"");
+  EXPECT_DEATH(registry.add(3, "Racer", [](platform::Scene&) {}),
+               "build index 3 is already taken by \"Dodge\"");
 #endif
   registry.replace(3, "Racer", [](platform::Scene&) {});
   EXPECT_EQ(registry.find(3)->name, "Racer");
