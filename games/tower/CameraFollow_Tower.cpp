@@ -1,0 +1,18 @@
+#include "games/tower/CameraFollow_Tower.h"
+
+namespace qb::games::tower {
+
+void CameraFollow_Tower::awake() { register_instance(this); }
+
+void CameraFollow_Tower::update() {
+  y.mode = platform::FollowMode::Approach;
+  y.offset = yOffset;
+  y.speed = FollowSpeed;
+  CameraFollow::update();
+}
+
+void CameraFollow_Tower::set_target(platform::GameObject* figure) {
+  target = figure ? figure->ref() : platform::Ref<platform::GameObject>{};
+}
+
+}  // namespace qb::games::tower
