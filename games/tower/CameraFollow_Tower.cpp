@@ -2,7 +2,9 @@
 
 namespace qb::games::tower {
 
-void CameraFollow_Tower::awake() { register_instance(this); }
+void CameraFollow_Tower::awake() {
+  register_instance(this);
+}
 
 void CameraFollow_Tower::update() {
   y.mode = platform::FollowMode::Approach;

@@ -6,6 +6,7 @@
 #include "games/tower/MainMenuTower.h"
 #include "games/tower/Player_Tower.h"
 #include "games/tower/PointsContainer.h"
+#include "party/MenuController.h"
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
@@ -66,6 +67,7 @@ void GameManagerTower::StartGame() {
 
 void GameManagerTower::StartGameRPC() {
   begin_match();
+  winner_ = 0;
   if (auto* a = ads()) a->hide_banner();
   destroy_figures();
   Player_1Score = 0;
@@ -81,12 +83,15 @@ void GameManagerTower::StartGameRPC() {
   const platform::Vec3 at = spawn ? spawn->transform().position() : platform::Vec3{0.0f};
   const platform::Quat turn = platform::quat_from_euler_deg({-45.0f, 0.0f, 0.0f});
   auto* n = net();
-  if (!n || !n->instantiate(figure.name, at, turn)) log().error("Tower: could not spawn the figure '{}'", figure.name);
+  if (!n || !n->instantiate(figure.name, at, turn))
+    log().error("Tower: could not spawn the figure '{}'", figure.name);
   if (m) m->UiUpdateCall("Gameplay");
   start_routine("CountDown", in_game_countdown());
 }
 
-void GameManagerTower::begin_play() { GameEndedbool = false; }
+void GameManagerTower::begin_play() {
+  GameEndedbool = false;
+}
 
 void GameManagerTower::CheckAnswer(int x) {
   if (match_state() != MatchState::Playing) return;
@@ -123,7 +128,14 @@ void GameManagerTower::ValidateAnswer(int playerID, int AnswerOption) {
   UpdatePlayerScore();
 }
 
-void GameManagerTower::UpdatePlayerScore() { show_scores(); }
+void GameManagerTower::UpdatePlayerScore() {
+  show_scores();
+  // An answer already on its way when the result showed still counts on both devices: the result
+  // line follows it, so both devices end with the same scores.
+  if (result_already_shown() && winner_ != 0) {
+    if (auto* m = menu()) platform::set_text(m->ResultsText, results_text(winner_));
+  }
+}
 
 int* GameManagerTower::score_of(int player_number) {
   if (player_number == 1) return &Player_1Score;
@@ -131,8 +143,9 @@ int* GameManagerTower::score_of(int player_number) {
   return nullptr;
 }
 
-void GameManagerTower::on_results(int /*winner*/) {
+void GameManagerTower::on_results(int winner) {
   GameEndedbool = true;
+  winner_ = winner;
   if (auto* m = instance<MainMenuTower>()) hide(m->OptionsButtonsPanel);
 }
 
@@ -144,7 +157,9 @@ std::string GameManagerTower::results_text(int winner) {
   return line;
 }
 
-void GameManagerTower::SendReplayRequest() { request_replay(); }
+void GameManagerTower::SendReplayRequest() {
+  request_replay();
+}
 
 void GameManagerTower::MainMenu() {
   if (auto* n = net()) n->disconnect();
@@ -179,7 +194,8 @@ int GameManagerTower::sender_number() const {
 void GameManagerTower::destroy_figures() {
   // Each device removes every figure it holds: its own (the relay then forgets it) and its copy of
   // the other's, which the other device replaces with the new match's figure.
-  for (Player_Tower* f : scene().find_components<Player_Tower>(true)) device().destroy_immediate(f->game_object());
+  for (Player_Tower* f : scene().find_components<Player_Tower>(true))
+    device().destroy_immediate(f->game_object());
   Player_1 = {};
   Player_2 = {};
   if (auto* c = instance<CameraFollow_Tower>()) c->set_target(nullptr);

@@ -66,6 +66,8 @@ class GameManagerTower : public party::MatchFlow {
   // 0 when unknown.
   int sender_number() const;
   void destroy_figures();
+
+  int winner_ = 0;  // this match's announced winner, 0 before the result
 };
 
 }  // namespace qb::games::tower

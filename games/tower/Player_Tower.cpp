@@ -31,7 +31,8 @@ void Player_Tower::awake() {
 
 void Player_Tower::start() {
   if (auto* a = game_object().get_component<platform::AudioSource>()) AC = a->ref<platform::AudioSource>();
-  if (auto* a = game_object().get_component_in_children<platform::Animator>(true)) anim = a->ref<platform::Animator>();
+  if (auto* a = game_object().get_component_in_children<platform::Animator>(true))
+    anim = a->ref<platform::Animator>();
   TargetPointindex = 0;
   fetch_points();
   auto* v = view();
@@ -132,6 +133,8 @@ void Player_Tower::AnswerAccepted(bool right) {
 
 platform::Routine Player_Tower::Move(platform::Vec3 destination) {
   ++moves_;
+  const int mine = ++latest_move_;
+  latest_destination_ = destination;
   struct Count {
     int& n;
     ~Count() { --n; }
@@ -139,13 +142,18 @@ platform::Routine Player_Tower::Move(platform::Vec3 destination) {
   while (transform().position() != destination) {
     const platform::Vec3 p = transform().position();
     const platform::Vec3 gap = destination - p;
+    // Overlapping moves the same way add up; a move that would pull against a newer one gives way
+    // to it (two moves pulling apart would hold the figure still for ever).
+    if (mine != latest_move_ && glm::dot(gap, latest_destination_ - p) < 0.0f) break;
     const float step = PlayerMoveSpeed * device().time().delta_time;
     const float length = glm::length(gap);
     transform().set_position(length <= step || length == 0.0f ? destination : p + gap * (step / length));
     if (auto* a = anim.get()) a->set_bool(kJump, true);
     co_await platform::next_frame();
   }
-  if (auto* a = anim.get()) a->set_bool(kJump, false);
+  if (moves_ == 1) {
+    if (auto* a = anim.get()) a->set_bool(kJump, false);
+  }
 }
 
 }  // namespace qb::games::tower

@@ -63,6 +63,8 @@ class Player_Tower : public platform::Component {
   float lane_x_ = 0.0f;  // the figure's own side of each step: the x it was spawned at
   bool lane_set_ = false;
   int moves_ = 0;
+  int latest_move_ = 0;  // the number of the newest move routine
+  platform::Vec3 latest_destination_{0.0f};
 };
 
 }  // namespace qb::games::tower

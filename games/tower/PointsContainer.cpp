@@ -12,11 +12,16 @@ namespace qb::games::tower {
 
 std::string_view symbol_of(int answer) {
   switch (answer) {
-    case 1: return "O";
-    case 2: return "X";
-    case 3: return "W";
-    case 4: return "Z";
-    default: return "";
+    case 1:
+      return "O";
+    case 2:
+      return "X";
+    case 3:
+      return "W";
+    case 4:
+      return "Z";
+    default:
+      return "";
   }
 }
 
@@ -41,7 +46,8 @@ TowerPoint* PointsContainer::step(int index) const {
 
 std::optional<std::string> PointsContainer::code_fault(std::string_view code, int steps) {
   if (static_cast<int>(code.size()) != steps) {
-    return "its length is " + std::to_string(code.size()) + ", the tower has " + std::to_string(steps) + " steps";
+    return "its length is " + std::to_string(code.size()) + ", the tower has " + std::to_string(steps) +
+           " steps";
   }
   for (const char c : code) {
     if (c < '1' || c > '4') return "it holds a character other than the digits 1 to 4";
@@ -60,6 +66,10 @@ void PointsContainer::InitPoints() {
 }
 
 void PointsContainer::AssignPoints(std::string x) {
+  if (const auto fault = code_fault(x, step_count())) {
+    log().warn("Tower: symbol code '{}' refused: {}", x.substr(0, 64), *fault);
+    return;
+  }
   // Only the master client draws the symbols.
   const auto* v = game_object().get_component<platform::NetworkView>();
   const auto* n = device().subsystem<platform::NetworkService>();
@@ -69,10 +79,6 @@ void PointsContainer::AssignPoints(std::string x) {
       log().warn("Tower: symbol code refused: sent by a device that is not the master client");
       return;
     }
-  }
-  if (const auto fault = code_fault(x, step_count())) {
-    log().warn("Tower: symbol code '{}' refused: {}", x.substr(0, 64), *fault);
-    return;
   }
   RecievedConfigKey = x;
   for (int i = 0; i < step_count(); ++i) {

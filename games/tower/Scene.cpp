@@ -30,11 +30,11 @@ using namespace qb::platform;
 
 namespace {
 // Editor-set values of this scene, world units (y up; the camera looks along +z).
-constexpr float kStepRise = 1.8f;     // from one step's top to the next: a figure fits between
+constexpr float kStepRise = 1.8f;  // from one step's top to the next: a figure fits between
 constexpr Vec3 kStepSize{3.8f, 0.35f, 1.6f};
 constexpr Vec3 kSignSize{0.9f, 0.9f, 0.3f};  // the symbol's board, at the back of the step between the lanes
-constexpr float kLaneX = 1.2f;       // the figures stand left (player 1) and right (player 2)
-constexpr float kSymbolSize = 0.62f;  // the 3D text's line height on the board
+constexpr float kLaneX = 1.2f;               // the figures stand left (player 1) and right (player 2)
+constexpr float kSymbolSize = 0.62f;         // the 3D text's line height on the board
 constexpr float kMoveSpeed = 5.0f;
 constexpr Vec3 kCameraPosition{0.0f, 3.0f, -11.0f};
 constexpr float kCameraPitch = 8.0f;  // degrees down
@@ -123,7 +123,8 @@ void build_tower(Scene& scene, PointsContainer& container) {
     mesh(slab, PrimitiveMesh::Cube, i == kSteps - 1 ? top_material : step_materials[i % 2]);
     // The symbol on a board at the back of the step (children: the slab, the text, the stand
     // point, the board).
-    const Vec3 sign_at{0.0f, 0.5f * kStepSize.y + 0.5f * kSignSize.y + 0.05f, 0.5f * (kStepSize.z - kSignSize.z)};
+    const Vec3 sign_at{0.0f, 0.5f * kStepSize.y + 0.5f * kSignSize.y + 0.05f,
+                       0.5f * (kStepSize.z - kSignSize.z)};
     GameObject& label = scene.create_object("Symbol", &step);
     label.transform().set_local_position({sign_at.x, sign_at.y, sign_at.z - 0.5f * kSignSize.z - 0.01f});
     auto& text = label.add_component<TextMesh>();
@@ -164,7 +165,8 @@ void build_scene(Scene& scene) {
   options.match_menu_placement =
       Placement::at(Anchor::TopLeft, {160.0f, 56.0f}, {Theme::screen_margin, 170.0f});
   auto rig = party::build_game_rig<GameManagerTower, MainMenuTower, NetworkManagerTower>(
-      scene, options, {.replay = &GameManagerTower::SendReplayRequest, .match_menu = &GameManagerTower::MainMenu});
+      scene, options,
+      {.replay = &GameManagerTower::SendReplayRequest, .match_menu = &GameManagerTower::MainMenu});
   GameManagerTower& game = rig.game;
   game.Player_1_Prefab = Template{kPlayer1Template};
   game.Player_2_Prefab = Template{kPlayer2Template};
@@ -193,11 +195,12 @@ void build_scene(Scene& scene) {
   style.font_size = Theme::font_title;
   for (int i = 0; i < 4; ++i) {
     const float x = -255.0f + 170.0f * static_cast<float>(i);
-    ui::button(row, kAnswerButtons[i], Placement::centered(150.0f, 150.0f, x, 0.0f), std::string(symbol_of(i + 1)),
-               [g = game.ref<GameManagerTower>(), answer = i + 1] {
-                 if (g) g->CheckAnswer(answer);
-               },
-               style);
+    ui::button(
+        row, kAnswerButtons[i], Placement::centered(150.0f, 150.0f, x, 0.0f), std::string(symbol_of(i + 1)),
+        [g = game.ref<GameManagerTower>(), answer = i + 1] {
+          if (g) g->CheckAnswer(answer);
+        },
+        style);
   }
   row.set_active(false);
   rig.menu.OptionsButtonsPanel = row.ref();
@@ -210,14 +213,19 @@ void paint_thumbnail(GameObject& picture) {
   const char* symbols[] = {"O", "X", "Z"};
   for (int i = 0; i < 3; ++i) {
     const float y = 30.0f - 30.0f * static_cast<float>(i);
-    ui::image(picture, "Step", Placement::centered(40.0f + 22.0f * static_cast<float>(i), 26, 0, y), "rounded",
-              i == 0 ? Theme::accent : Theme::surface_alt);
-    ui::text(picture, "Symbol", Placement::centered(40, 26, 0, y), symbols[i], Theme::font_caption, Theme::text);
+    ui::image(picture, "Step", Placement::centered(40.0f + 22.0f * static_cast<float>(i), 26, 0, y),
+              "rounded", i == 0 ? Theme::accent : Theme::surface_alt);
+    ui::text(picture, "Symbol", Placement::centered(40, 26, 0, y), symbols[i], Theme::font_caption,
+             Theme::text);
   }
 }
 
-void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Tower", build_scene, paint_thumbnail); }
+void register_scene(SceneRegistry& registry) {
+  registry.add(kBuildIndex, "Tower", build_scene, paint_thumbnail);
+}
 
 }  // namespace qb::games::tower
 
-void qb::games::register_tower(platform::SceneRegistry& registry) { tower::register_scene(registry); }
+void qb::games::register_tower(platform::SceneRegistry& registry) {
+  tower::register_scene(registry);
+}
