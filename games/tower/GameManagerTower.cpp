@@ -157,6 +157,14 @@ std::string GameManagerTower::results_text(int winner) {
   return line;
 }
 
+void GameManagerTower::OnPlayerLeftRoom(const platform::Player& player) {
+  MatchFlow::OnPlayerLeftRoom(player);
+  // The one who stays has won: nothing is left to answer.
+  if (!player.is_local) {
+    if (auto* m = instance<MainMenuTower>()) hide(m->OptionsButtonsPanel);
+  }
+}
+
 void GameManagerTower::SendReplayRequest() {
   request_replay();
 }

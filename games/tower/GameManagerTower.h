@@ -45,6 +45,7 @@ class GameManagerTower : public party::MatchFlow {
   void CheckAnswer(int x);
   void ValidateAnswer(int playerID, int AnswerOption);
   void UpdatePlayerScore();
+  void OnPlayerLeftRoom(const platform::Player& player) override;
   void SendReplayRequest();
   // The gameplay screen's Menu button: leave the party and go back to the hub.
   void MainMenu();

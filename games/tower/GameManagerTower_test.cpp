@@ -262,6 +262,7 @@ TEST_F(Tower, TheOneWhoStaysWinsWhenTheOtherLeaves) {
   h.friend_device().subsystem<platform::NetworkService>()->disconnect();
   ASSERT_TRUE(h.run_until([&] { return active(h.master(), "YouWinPanel"); }, 10.0));
   EXPECT_FALSE(active(h.master(), "ReplayButton"));
+  EXPECT_FALSE(active(h.master(), "OptionsButtonsPanel")) << "nothing left to answer";
 }
 
 }  // namespace

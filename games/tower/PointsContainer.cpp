@@ -61,6 +61,7 @@ void PointsContainer::InitPoints() {
   for (int i = 0; i < step_count(); ++i) {
     PoinsConfigCode += std::to_string(device().random().range(1, 5));
   }
+  log().debug("Tower: this match's symbols are {}", PoinsConfigCode);
   auto* v = game_object().get_component<platform::NetworkView>();
   if (v) v->rpc("AssignPoints", platform::RpcTarget::All, PoinsConfigCode);
 }

@@ -1,0 +1,29 @@
+# Tower online, the friend: join with the code from the file, climb one step and drop it again
+# (W is right on the bottom step, O wrong on the next), lose, ask for a replay, and win when the
+# creator leaves the new match.
+expect-active NicknamePanel
+type NickNameText Bob
+click SaveNameButton
+click OnlineButton
+expect-active MultiplayerManiMenu 15
+click JoinPartyButton
+type-file JoiPartcCodeField party_code.txt 60
+click JoinButton
+expect-active GenerateCodePanel 15
+expect-active OptionsButtonsPanel 60
+expect-text Player_1_NameText ^Ann$
+expect-hidden CountDownTimerObject 10
+click AnswerWButton
+expect-text Player_2_TimeText ^1$ 2
+click AnswerOButton
+expect-text Player_2_TimeText ^0$ 2
+expect-active ResultsPanel 30
+expect-active YoulosePanel
+expect-text ResultsText "^Ann wins!\nAnn  12\nBob  0$" 5
+screenshot tower_online_friend_result.png
+click ReplayButton
+expect-active WaotingForReplayResponse 5
+expect-active CountDownTimerObject 20
+expect-active YouWinPanel 30
+screenshot tower_online_friend_stays.png
+quit
