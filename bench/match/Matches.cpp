@@ -6,6 +6,8 @@
 #include "games/score_it/ScoreItBot.h"
 #include "games/stop_at_9/Scene.h"
 #include "games/stop_at_9/StopAt9Bot.h"
+#include "games/tower/Scene.h"
+#include "games/tower/TowerBot.h"
 #include "platform/engine/Device.h"
 
 namespace qb::bench {
@@ -31,6 +33,7 @@ const std::vector<MatchEntry>& matches() {
                                          games::score_it::register_scene),
       entry<games::balloon_pop::BalloonPopBot>("Balloon pop", games::balloon_pop::kBuildIndex,
                                                games::balloon_pop::register_scene),
+      entry<games::tower::TowerBot>("Tower", games::tower::kBuildIndex, games::tower::register_scene),
   };
   return all;
 }
