@@ -147,4 +147,26 @@ TEST(Quillbox, BadCommandLinesAreUsageErrors) {
   EXPECT_NE(help.output.find("--script"), std::string::npos);
 }
 
+TEST(Quillbox, JoinRefusesCodesThatCannotBePartyCodes) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {{"--scene", "10", "--join", "ABC"},
+       "--join wants a party code of six letters A-Z and digits, not 'ABC'"},
+      {{"--scene", "10", "--join", "ABCDEFG"}, "not 'ABCDEFG'"},
+      {{"--scene", "10", "--join", "AB CD1"}, "not 'AB CD1'"},
+      {{"--scene", "10", "--join", "ABCD-1"}, "not 'ABCD-1'"},
+      {{"--scene", "0", "--join", "ABCD12"}, "--join needs a game scene"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--frames", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 2) << c.args.back() << ": " << o.output;
+    EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
+  }
+}
+
 }  // namespace

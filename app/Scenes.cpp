@@ -1,19 +1,35 @@
 #include "app/Scenes.h"
 
 #include "app/testscene/TestScene.h"
-#include "games/balloon_pop/Scene.h"
-#include "games/score_it/Scene.h"
-#include "games/stop_at_9/Scene.h"
 #include "platform/engine/SceneRegistry.h"
 #include "shell/HubScene.h"
+
+namespace qb::games {
+
+// QB_GAME(folder) calls qb::games::register_<folder>, which the game's Scene.cpp defines (it adds
+// the game's scene at its build index). A new game adds one line here and nothing else outside
+// its folder.
+#define QB_GAME(folder)                                         \
+  {                                                             \
+    void register_##folder(platform::SceneRegistry& registry);  \
+    register_##folder(registry);                                \
+  }
+
+void register_games(platform::SceneRegistry& registry) {
+  QB_GAME(balloon_pop)
+  QB_GAME(score_it)
+  QB_GAME(stop_at_9)
+}
+
+#undef QB_GAME
+
+}  // namespace qb::games
 
 namespace qb::app {
 
 void register_scenes(platform::SceneRegistry& registry, bool with_test_scene) {
   registry.add(shell::kHubBuildIndex, "Hub", shell::build_hub_scene);
-  games::balloon_pop::register_scene(registry);
-  games::score_it::register_scene(registry);
-  registry.add(games::stop_at_9::kBuildIndex, "Stop at 9", games::stop_at_9::build_scene);
+  games::register_games(registry);
   if (with_test_scene) registry.add(kTestSceneIndex, "Test scene", test_scene::build_scene);
 }
 

@@ -1,9 +1,9 @@
 // quillbox: the desktop app. Opens a window (or runs headless), starts the chosen scene, reaches
 // the relay (starting one embedded on a free loopback port), and can play a script.
-#include <CLI/CLI.hpp>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,14 +15,20 @@
 
 #include "app/EmbeddedRelay.h"
 #include "app/FrontEnd.h"
-#include "app/ScriptRunner.h"
 #include "app/Scenes.h"
+#include "app/ScriptRunner.h"
+#include "party/BotInput.h"
+#include "party/CodeJoiner.h"
+#include "party/ComputerOpponent.h"
 #include "platform/DeviceServices.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Settings.h"
 #include "platform/net/EnetTransport.h"
+#include "platform/net/InProcessRelay.h"
+#include "platform/net/InProcessTransport.h"
 #include "platform/render/FontLocator.h"
+#include "shell/HubScene.h"
 
 namespace {
 
@@ -44,7 +50,19 @@ struct Options {
   std::optional<std::uint64_t> seed;  // unset: fresh from the operating system on each launch
   std::string log_level = "info";
   std::string store_id = "YOUR_ID";
+  std::string join;  // a party code to join at start, empty for none
 };
+
+// A party code as the party manager makes them: six of A-Z and 0-9. Lower case is taken, as the
+// join panel takes it, and comes back upper-cased.
+bool valid_party_code(std::string& code) {
+  if (code.size() != 6) return false;
+  for (char& c : code) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
 
 bool split_host_port(const std::string& text, std::string& host, std::uint16_t& port) {
   const size_t colon = text.rfind(':');
@@ -80,6 +98,19 @@ int run(const Options& o) {
   if (!known.find(o.scene)) {
     error("there is no scene " + std::to_string(o.scene) + "; the scenes are " + app::describe_scenes());
     return kExitUsage;
+  }
+
+  std::string join = o.join;
+  if (!join.empty()) {
+    if (!valid_party_code(join)) {
+      error("--join wants a party code of six letters A-Z and digits, not '" + o.join + "'");
+      return kExitUsage;
+    }
+    if (o.scene == shell::kHubBuildIndex || o.scene == app::kTestSceneIndex) {
+      error("--join needs a game scene (--scene N): scene " + std::to_string(o.scene) +
+            " has no party to join");
+      return kExitUsage;
+    }
   }
 
   // Fonts first: without them nothing can be drawn, window or not.
@@ -120,6 +151,8 @@ int run(const Options& o) {
   std::unique_ptr<app::EmbeddedRelay> relay;  // outlives the device, whose connection closes first
   platform::VirtualClock virtual_clock;
   platform::RealClock real_clock;
+  // Where the player and the computer meet when the configured relay does not answer.
+  platform::InProcessRelay own_relay;
   platform::DeviceConfig config;
   config.name = profile;
   config.seed = o.seed ? *o.seed : entropy_seed();
@@ -136,6 +169,35 @@ int run(const Options& o) {
   if (settings_path) services.ads_consent_file = (settings_path->parent_path() / "ads.json").string();
   services.sound_output = app::FrontEnd::sound_output(o.headless);
   platform::install_services(device, services);
+  auto* player_net = device.subsystem<platform::NetworkService>();
+  platform::Clock* clock = config.clock;
+  player_net->set_fallback(
+      [&own_relay, clock] { return std::make_unique<platform::InProcessTransport>(own_relay, clock); });
+
+  // The computer opponent's hidden device: same clock and relay as the player, silent, its
+  // settings in memory only, never drawn.
+  const bool with_test_scene = o.scene == app::kTestSceneIndex;
+  device.add_subsystem<party::ComputerOpponent>(device, [&, clock, with_test_scene](std::uint64_t seed) {
+    platform::DeviceConfig cc;
+    cc.name = "computer";
+    cc.seed = seed;
+    cc.clock = clock;
+    cc.log_level = o.log_level;
+    cc.store_id = o.store_id;
+    auto computer = std::make_unique<platform::Device>(cc);
+    platform::ServiceOptions cs;
+    if (player_net->on_fallback()) {
+      cs.transport_factory = [&own_relay, clock] {
+        return std::make_unique<platform::InProcessTransport>(own_relay, clock);
+      };
+    } else {
+      cs.transport_factory = [] { return std::make_unique<platform::EnetTransport>(); };
+    }
+    cs.network = services.network;
+    platform::install_services(*computer, cs);
+    app::register_scenes(computer->scenes(), with_test_scene);
+    return computer;
+  });
 
   fe_options.headless = o.headless;
   fe_options.virtual_clock = &virtual_clock;
@@ -167,11 +229,27 @@ int run(const Options& o) {
     spdlog::info("headless with no --frames or --script: running until the app quits");
   }
 
+  // --join: the game's join panel, the code typed and Join pressed, as the player would.
+  std::unique_ptr<party::BotInput> join_hands;
+  std::unique_ptr<party::CodeJoiner> joiner;
+  if (!join.empty()) {
+    join_hands = std::make_unique<party::BotInput>(device);
+    joiner = std::make_unique<party::CodeJoiner>(device, *join_hands, join);
+    spdlog::info("joining party {}", join);
+  }
+
   long long frames = 0;
   for (;;) {
     if (script) {
       script->tick(device);
       if (script->finished()) break;
+    }
+    if (joiner) {
+      const party::CodeJoiner::Result r = joiner->tick();
+      join_hands->feed();
+      if (r == party::CodeJoiner::Result::Failed)
+        spdlog::warn("could not join party {}: {}", join, joiner->why());
+      if (r != party::CodeJoiner::Result::Working) joiner.reset();
     }
     if (o.frames > 0 && frames >= o.frames) break;
     front_end->run_frame();
@@ -201,6 +279,9 @@ int run(const Options& o) {
       status = 1;
     }
   }
+  joiner.reset();
+  join_hands.reset();
+  if (auto* computer = device.subsystem<party::ComputerOpponent>()) computer->stop();
   drawing = nullptr;
   front_end.reset();  // before the device: it lets go of the drawing context the device draws with
   return status;
@@ -229,6 +310,7 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
       ->capture_default_str();
   cli.add_option("--store-id", o.store_id, "the app's id in store links")->capture_default_str();
+  cli.add_option("--join", o.join, "join the party with this six-character code (needs --scene of a game)");
   cli.footer("Exit status: 0 fine, 1 a script line failed or a file could not be written, 2 bad command line "
              "or unknown scene, 3 no display (use --headless), 4 no fonts (install fonts-dejavu-core).");
   try {

@@ -1,5 +1,6 @@
 #include "party/MatchFlow.h"
 
+#include "party/DisplayPlayerName.h"
 #include "party/MenuController.h"
 #include "platform/ui/UiRefs.h"
 #include "platform/ads/AdService.h"
@@ -8,6 +9,7 @@
 #include "platform/engine/NumberText.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "shell/ProfileKeys.h"
 
 namespace qb::party {
 
@@ -20,6 +22,7 @@ using platform::text_of;
 using platform::text_units;
 
 void MatchFlow::awake() {
+  register_instance<MatchFlow>(this);
   auto* v = view();
   if (!v) {
     log().error("game manager '{}' has no network view: online play cannot work", game_object().name());
@@ -138,7 +141,36 @@ void MatchFlow::UpdateMPscore(int playerNumber, int score) {
   show_scores();
 }
 
-void MatchFlow::show_scores() {}
+void MatchFlow::show_scores() {
+  auto* m = menu();
+  const int* p1 = score_of(1);
+  const int* p2 = score_of(2);
+  if (!m || !p1 || !p2) return;
+  set_text(m->Player_1_TimeText, std::to_string(*p1));
+  set_text(m->Player_2_TimeText, std::to_string(*p2));
+}
+
+void MatchFlow::write_names() {
+  auto* m = menu();
+  if (!m) return;
+  show(m->Player_1NameOBJ);
+  if (!shell::online(device().settings())) {
+    hide(m->Player_2NameOBJ);
+    set_text(m->Player_1_NameText, shell::nickname(device().settings()));
+  } else {
+    show(m->Player_2NameOBJ);
+    if (traits_.family == FlowTraits::Family::Second) {
+      write_names_by_list(m->Player_1_NameText, m->Player_2_NameText);
+    } else {
+      write_names_by_actor(m->Player_1_NameText, m->Player_2_NameText);
+    }
+  }
+  // The floating labels carry the same names.
+  for (const auto& [label, name] : {std::pair{&m->Player_1_Name_Display, &m->Player_1_NameText},
+                                    std::pair{&m->Player_2_Name_Display, &m->Player_2_NameText}}) {
+    if (auto* l = label->get()) set_text(l->NameText, text_of(*name));
+  }
+}
 
 void MatchFlow::show_result(int player_1_score, int player_2_score) {
   auto* m = menu();

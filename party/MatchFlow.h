@@ -51,6 +51,23 @@ struct FlowTraits {
   bool other_leaving_wins = false;          // second family
   bool reload_on_disconnect = false;        // first family (others reload through the party manager)
   bool countdown_says_go = false;           // the in-game countdown shows "GO!" instead of "0"
+
+  // Presets per family; change single fields of the copy for a game's own row.
+  static constexpr FlowTraits first_family() {
+    FlowTraits t;
+    t.family = Family::First;
+    t.on_rejected = OnRejected::DisconnectAtOnce;
+    t.reload_on_disconnect = true;
+    return t;
+  }
+  static constexpr FlowTraits second_family() {
+    FlowTraits t;
+    t.family = Family::Second;
+    t.request_clears = RequestClears::ResultPanels;
+    t.other_leaving_wins = true;
+    return t;
+  }
+  static constexpr FlowTraits own() { return {}; }
 };
 
 // The shared pieces of the online match flow, used by every game manager: the replay handshake,
@@ -79,12 +96,20 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
 
   const FlowTraits& flow_traits() const { return traits_; }
 
- protected:
-  // The game's multiplayer start of table A (sends its start RPC to All).
+  // The game's multiplayer start of table A (sends its start RPC to All); the party countdown
+  // calls it at its end.
   virtual void multiplayer_start() = 0;
+
+  // The common start's names step: online, shows both name cards and writes both nicknames into
+  // the menu's Player_1_NameText and Player_2_NameText; alone, hides player 2's card and writes
+  // the own nickname. The floating name labels get the same texts.
+  void write_names();
+
+ protected:
   // The score totals, by player number, for the first family's pattern and the result rule.
   virtual int* score_of(int /*player_number*/) { return nullptr; }
-  // The texts the first family's pattern writes the totals into (Player_1_TimeText, Player_2_TimeText).
+  // Writes the totals of score_of(1) and score_of(2) into the menu's Player_1_TimeText and
+  // Player_2_TimeText; a game whose scores are not plain totals overrides it.
   virtual void show_scores();
   // Extra steps of "MP_ReplayConformed" before the restart (Balloon pop resets its clock and texts).
   virtual void on_replay_confirmed() {}

@@ -4,7 +4,9 @@
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "party/PartyManager.h"
 #include "platform/net/NetworkService.h"
+#include "shell/ProfileKeys.h"
 #include "shell/Soundmanager.h"
 
 namespace qb::party {
@@ -51,7 +53,7 @@ void MenuController::awake() { register_instance<MenuController>(this); }
 void MenuController::start() {
   before_menu_start();
   // A nickname of another type, or an empty one, counts as none.
-  if (device().settings().get_string("PlayerName").empty()) show(NicknamePanel);
+  if (!shell::has_nickname(device().settings())) show(NicknamePanel);
   after_menu_start();
 }
 
@@ -61,16 +63,42 @@ void MenuController::update() {
 }
 
 void MenuController::SaveNickName() {
-  device().settings().set_string("PlayerName", text_of(NickNameText));
+  shell::set(device().settings(), shell::kPlayerName, text_of(NickNameText));
   UiUpdateCall("null");
 }
 
 void MenuController::Play_Button_Click() {
-  device().settings().set_string("GameMode", "SP");
+  shell::set_game_mode(device().settings(), shell::GameMode::SinglePlayer);
   if (auto* s = sound_manager.get()) s->play_click();
   hide(main_menu_screen);
   show(Game_play_screen);
   start_single_player();
+}
+
+void MenuController::start_single_player() {
+  if (single_player_start) single_player_start();
+}
+
+void MenuController::Replay() {
+  auto* party = instance<PartyManager>();
+  switch (traits_.replay) {
+    case MenuTraits::ReplayDoes::LeaveRoomThenHub:
+      if (party) party->LeaveRoom();
+      device().load_scene(0);
+      hide(ResultsPanel);
+      break;
+    case MenuTraits::ReplayDoes::CancelConnectionThenHub:
+      if (party) party->CancelConnection();
+      device().load_scene(0);
+      break;
+    case MenuTraits::ReplayDoes::LeaveOnlineThenReload:
+      if (party && shell::online(device().settings())) party->LeaveRoom();
+      device().reload_scene();
+      break;
+    case MenuTraits::ReplayDoes::Custom:
+      log().error("menu '{}' says its Replay is its own but does not override it", game_object().name());
+      break;
+  }
 }
 
 void MenuController::ExitGame() { device().load_scene(0); }

@@ -97,12 +97,13 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   // --- the online party flow ---------------------------------------------------------------------
   GameObject* root = nullptr;
   {
-    GameObject& col = popup(canvas, "MultiplayerManiMenu", 560, &root);
+    GameObject& col = popup(canvas, "MultiplayerManiMenu", 670, &root);
     line(col, "OnlineTitle", "Play with a friend", 70, Theme::font_heading);
     line(col, "OnlineHint", "Create a party and share its code,\nor join your friend's party.", 90,
          Theme::font_caption, Theme::text_muted);
     action(col, "CreatePartyButton", "Create party", call(party, &PartyManager::CreateParty), ButtonStyle::accent());
     action(col, "JoinPartyButton", "Join with a code", call(party, &PartyManager::IntroduceCode));
+    action(col, "PlayVsComputerButton", "Play vs computer", call(party, &PartyManager::PlayVsComputer));
     action(col, "OnlineBackButton", "Back", call(party, &PartyManager::CancelConnection), ButtonStyle::secondary());
     menu.MultiplayerManiMenu = hidden(*root);
   }
@@ -114,8 +115,10 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     menu.ConnectingPanel = hidden(*root);
   }
   {
-    GameObject& col = popup(canvas, "GeneratingCodePanel", 240, &root);
+    GameObject& col = popup(canvas, "GeneratingCodePanel", 360, &root);
     line(col, "GeneratingText", "Creating your party...", 120, Theme::font_heading);
+    action(col, "CancelCreatingButton", "Cancel", call(party, &PartyManager::CancelPartyAttempt),
+           ButtonStyle::secondary());
     menu.GeneratingCodePanel = hidden(*root);
   }
   {
@@ -149,8 +152,10 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     menu.IntroduceCodePanel = hidden(*root);
   }
   {
-    GameObject& col = popup(canvas, "ValidatingInviteCodePanel", 240, &root);
+    GameObject& col = popup(canvas, "ValidatingInviteCodePanel", 360, &root);
     line(col, "ValidatingText", "Joining the party...", 120, Theme::font_heading);
+    action(col, "CancelValidatingButton", "Cancel", call(party, &PartyManager::CancelPartyAttempt),
+           ButtonStyle::secondary());
     menu.ValidatingInviteCodePanel = hidden(*root);
   }
   {
@@ -178,7 +183,8 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   // --- the in-game countdown ---------------------------------------------------------------------
   {
     GameObject& overlay = element(canvas, "CountDownTimerObject", Placement::fill());
-    ui::scrim(overlay, "Scrim", Color::rgba8(8, 10, 22, 120));
+    Panel& scrim = ui::scrim(overlay, "Scrim", Color::rgba8(8, 10, 22, 120));
+    scrim.raycast_target = options.countdown_blocks_input;
     Text& t = ui::text(overlay, "CountDownText", Placement::centered(600, 300), "", Theme::font_huge, Theme::accent);
     t.bold = true;
     menu.CountDownText = t.ref<Text>();
@@ -197,7 +203,8 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     if (options.replay) {
       action(col, "ReplayButton", options.replay_label, options.replay, ButtonStyle::accent());
     }
-    action(col, "LeaveButton", "Leave", call(menu, &MenuController::Replay), ButtonStyle::secondary());
+    action(col, "LeaveButton", options.leave_label, options.leave ? options.leave : call(menu, &MenuController::Replay),
+           ButtonStyle::secondary());
     menu.ResultsPanel = hidden(*root);
 
     auto banner = [&](const char* name, const char* text, Color color, float y) {

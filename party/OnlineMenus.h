@@ -24,12 +24,16 @@ struct OnlineMenuOptions {
   bool results = true;                     // build ResultsPanel and the win/lose/draw panels
   std::function<void()> replay;            // the results' replay button (table B), if any
   std::string replay_label = "Play again";
+  std::function<void()> leave;             // the results' second button; unset: the menu's Replay
+  std::string leave_label = "Leave";
+  bool countdown_blocks_input = true;      // the in-game countdown's dimming layer swallows taps
 };
 
 struct OnlineMenus {
   platform::GameObject* canvas = nullptr;
   platform::GameObject* main_menu_screen = nullptr;  // add the game's own menu content here
   platform::GameObject* game_play_screen = nullptr;  // add the game's HUD here
+  platform::GameObject* game_layer = nullptr;        // the rig's layer under its HUD (backgrounds, boards)
   platform::GameObject* results_card = nullptr;      // ResultsPanel's card, when built
 };
 

@@ -2,16 +2,19 @@
 
 #include <array>
 
+#include "party/ComputerOpponent.h"
+#include "party/MatchFlow.h"
 #include "party/MenuController.h"
 #include "party/PlayerStrap.h"
-#include "platform/ui/UiRefs.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "platform/ui/UiRefs.h"
 #include "relay/protocol/Codes.h"
+#include "shell/ProfileKeys.h"
 #include "shell/ShareAndRate.h"
 
 namespace qb::party {
@@ -53,7 +56,7 @@ platform::NetworkService* PartyManager::net() const {
 }
 
 void PartyManager::ConnectToNetwork() {
-  device().settings().set_string("GameMode", "MP");
+  shell::set_game_mode(device().settings(), shell::GameMode::Online);
   auto* n = net();
   if (!n) return;
   n->automatically_sync_scene = true;
@@ -66,13 +69,61 @@ void PartyManager::ConnectToNetwork() {
 }
 
 void PartyManager::OnConnected() {
-  if (auto* n = net()) n->nick_name = device().settings().get_string("PlayerName");
+  if (auto* n = net()) n->nick_name = shell::nickname(device().settings());
   log().info("Connected to the network service");
 }
 
 void PartyManager::OnConnectedToMaster() {
   log().info("Connected to master");
   if (auto* m = menu()) m->UiUpdateCall("MultiplayerMainMenu");
+  if (create_on_master_) {
+    create_on_master_ = false;
+    CreateParty();
+    vs_computer_ = true;
+  }
+}
+
+void PartyManager::PlayVsComputer() {
+  auto* n = net();
+  if (n && n->in_room()) {
+    log().warn("Play vs computer ignored: already in party {}", n->room_name());
+    return;
+  }
+  if (n && n->is_connected_and_ready()) {
+    CreateParty();
+    vs_computer_ = true;
+    return;
+  }
+  create_on_master_ = true;
+  ConnectToNetwork();
+}
+
+void PartyManager::start_computer() {
+  auto* computer = device().subsystem<ComputerOpponent>();
+  if (!computer) {
+    computer_failed("this app has no computer opponent");
+    return;
+  }
+  computer->on_failed = [self = ref<PartyManager>()](const std::string& why) {
+    if (PartyManager* p = self.get()) p->computer_failed(why);
+  };
+  if (!computer->start(net()->room_name())) computer_failed("its device could not be made");
+}
+
+void PartyManager::stop_computer() {
+  if (auto* computer = device().subsystem<ComputerOpponent>()) {
+    computer->on_failed = nullptr;
+    computer->stop();
+  }
+}
+
+// The computer could not come: out of the empty party, onto the usual failed panel.
+void PartyManager::computer_failed(const std::string& why) {
+  log().error("the computer could not join the party: {}", why);
+  vs_computer_ = false;
+  stop_computer();
+  if (auto* n = net()) n->leave_room(true);
+  if (auto* m = menu()) m->UiUpdateCall("JoinRoomFailed");
 }
 
 void PartyManager::PlayOfflineMode() {
@@ -97,9 +148,11 @@ void PartyManager::CreateParty() {
   auto* n = net();
   if (!n || !n->is_connected_and_ready()) return;
   if (auto* m = menu()) m->UiUpdateCall("GeneratingCode");
+  vs_computer_ = false;  // Play vs computer says otherwise after this
   create_attempts_ = 0;
   create_room_for_code();
   log().info("Creating Party");
+  begin_attempt();
 }
 
 void PartyManager::create_room_for_code() {
@@ -116,6 +169,11 @@ void PartyManager::create_room_for_code() {
 
 void PartyManager::OnCreateRoomFailed(int code, const std::string& message) {
   if (create_attempts_ == 0) return;
+  if (abandoned_attempt_) {
+    abandoned_attempt_ = false;
+    create_attempts_ = 0;
+    return;
+  }
   const bool taken = code == static_cast<int>(relay::Code::RoomAlreadyExists);
   if (taken && create_attempts_ < kMaxCreateAttempts) {
     log().info("party code {} is taken; drawing another", PartyCode);
@@ -123,9 +181,42 @@ void PartyManager::OnCreateRoomFailed(int code, const std::string& message) {
     return;
   }
   log().error("creating the party failed ({}): {}", code, message);
+  stop_routine("PartyAttemptTimeout");
   create_attempts_ = 0;
   PartyCode.clear();
   if (auto* m = menu()) m->UiUpdateCall("JoinRoomFailed");
+}
+
+void PartyManager::begin_attempt() {
+  abandoned_attempt_ = false;
+  stop_routine("PartyAttemptTimeout");
+  start_routine("PartyAttemptTimeout", attempt_timeout());
+}
+
+platform::Routine PartyManager::attempt_timeout() {
+  co_await platform::wait_seconds(PartyAttemptTimeout);
+  auto* n = net();
+  if (n && n->in_room()) co_return;
+  auto* m = menu();
+  // Only while the player still waits on it: a panel shown since then stays.
+  if (!m || !(shown(m->GeneratingCodePanel) || shown(m->ValidatingInviteCodePanel))) co_return;
+  log().warn("no answer to the party {} after {} s", shown(m->GeneratingCodePanel) ? "create" : "join",
+             PartyAttemptTimeout);
+  abandoned_attempt_ = true;
+  m->UiUpdateCall("JoinRoomFailed");
+}
+
+void PartyManager::CancelPartyAttempt() {
+  stop_routine("PartyAttemptTimeout");
+  stop_computer();
+  vs_computer_ = false;
+  auto* n = net();
+  if (n && n->in_room()) {
+    n->leave_room(false);
+  } else {
+    abandoned_attempt_ = true;
+  }
+  if (auto* m = menu()) m->UiUpdateCall("MultiplayerMainMenu");
 }
 
 void PartyManager::ShareinviteCode() {
@@ -133,6 +224,7 @@ void PartyManager::ShareinviteCode() {
 }
 
 void PartyManager::IntroduceCode() {
+  vs_computer_ = false;
   if (auto* m = menu()) m->UiUpdateCall("IntroduceCode");
 }
 
@@ -140,15 +232,24 @@ void PartyManager::JoinParty() {
   onlinemode = OnlinegameMode::partyonline;
   if (auto* m = menu()) m->UiUpdateCall("ValidatingCode");
   if (auto* n = net()) n->join_room(to_upper_ascii(text_of(JoiPartcCodeField)));
+  begin_attempt();
 }
 
 void PartyManager::OnJoinedRoom() {
   create_attempts_ = 0;
+  stop_routine("PartyAttemptTimeout");
+  if (abandoned_attempt_) {
+    abandoned_attempt_ = false;
+    log().info("Left a party that was given up before it was joined");
+    if (auto* n = net()) n->leave_room(false);
+    return;
+  }
   log().info("Joined Party");
   auto* m = menu();
   if (m) m->UiUpdateCall("JoinedRoom");
   if (auto* n = net(); m && n) set_text(m->PartyNametext, n->room_name());
   rebuild_member_list();
+  if (vs_computer_ && net() && net()->is_master_client()) start_computer();
 }
 
 void PartyManager::rebuild_member_list() {
@@ -177,14 +278,27 @@ void PartyManager::OnPlayerEnteredRoom(const platform::Player&) {
 }
 
 void PartyManager::OnJoinRoomFailed(int code, const std::string& message) {
+  stop_routine("PartyAttemptTimeout");
+  if (abandoned_attempt_) {
+    abandoned_attempt_ = false;
+    return;
+  }
   if (onlinemode != OnlinegameMode::partyonline) return;
   if (auto* m = menu()) m->UiUpdateCall("JoinRoomFailed");
   log().error("joining the party failed ({}): {}", code, message);
 }
 
+void PartyManager::start_match() {
+  if (auto* game = instance<MatchFlow>()) {
+    game->multiplayer_start();
+  } else {
+    log().error("the party countdown ended but the scene has no game manager to start");
+  }
+}
+
 platform::Routine PartyManager::StartCountDownPartyMode() {
   log().info("Starting PartyCountdown");
-  int counter = WaitTimeForPartyMode;
+  int counter = vs_computer_ ? kComputerCountdown : WaitTimeForPartyMode;
   for (;;) {
     if (counter <= 0) {
       start_match();
@@ -211,11 +325,14 @@ void PartyManager::UpdateCountdownpartyMode(int t) {
 }
 
 void PartyManager::LeaveRoom() {
+  stop_computer();
+  vs_computer_ = false;
   if (auto* n = net()) n->leave_room(true);
   if (auto* m = menu()) m->UiUpdateCall("leaveRoom");
 }
 
 void PartyManager::CancelConnection() {
+  create_on_master_ = false;
   auto* n = net();
   if (n && n->is_connected()) n->disconnect();
   auto* m = menu();

@@ -1,5 +1,6 @@
 #include "testing/Harness.h"
 
+#include "party/ComputerOpponent.h"
 #include "platform/DeviceServices.h"
 #include "platform/net/InProcessTransport.h"
 #include "platform/net/NetworkService.h"
@@ -64,6 +65,32 @@ bool Harness::run_until(const std::function<bool()>& condition, double timeout) 
     step();
   }
   return true;
+}
+
+party::ComputerOpponent& Harness::add_computer(int index) {
+  platform::Device& player = device(index);
+  auto make = [this, name = "computer" + std::to_string(index)](std::uint64_t seed) {
+    platform::DeviceConfig cfg;
+    cfg.name = name;
+    cfg.seed = seed;
+    cfg.clock = &clock_;
+    cfg.log_level = options_.log_level;
+    auto d = std::make_unique<platform::Device>(cfg);
+    platform::ServiceOptions services;
+    // Made mid-run: its own time starts later than the relay's, so it polls on the shared clock.
+    services.transport_factory = [this] {
+      return std::make_unique<platform::InProcessTransport>(relay_, &clock_);
+    };
+    platform::install_services(*d, services);
+    if (options_.setup) options_.setup(*d);
+    return d;
+  };
+  return player.add_subsystem<party::ComputerOpponent>(player, std::move(make));
+}
+
+platform::Device* Harness::computer(int index) {
+  auto* c = device(index).subsystem<party::ComputerOpponent>();
+  return c ? c->device() : nullptr;
 }
 
 void Harness::kill_connection(int index) {

@@ -10,6 +10,10 @@
 #include "platform/engine/Device.h"
 #include "platform/net/InProcessRelay.h"
 
+namespace qb::party {
+class ComputerOpponent;
+}
+
 namespace qb::testing {
 
 struct HarnessOptions {
@@ -44,6 +48,13 @@ class Harness {
   bool run_until(const std::function<bool()>& condition, double timeout = 10.0);
   // The device's connection dies silently (no goodbye); the relay notices after its peer timeout.
   void kill_connection(int index);
+
+  // Lets the device play against the computer: installs its computer opponent, whose hidden
+  // device reaches this harness's relay on its clock, with the same setup. Call before the first
+  // scene loads. For one player and the computer: `devices = 1`, then add_computer(0).
+  party::ComputerOpponent& add_computer(int index = 0);
+  // The computer's hidden device while it plays against device `index`, else null.
+  platform::Device* computer(int index = 0);
 
  private:
   HarnessOptions options_;

@@ -10,6 +10,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/net/InProcessTransport.h"
 #include "platform/net/NetworkCallbacks.h"
 #include "platform/net/NetworkView.h"
 #include "testing/Harness.h"
@@ -281,6 +282,34 @@ TEST_F(Net, OfflineModeIsARoomOfOneWhereThisDeviceIsMaster) {
   platform::GameObject* t = net(0).instantiate("Token", {0, 0, 0}, {1, 0, 0, 0});
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(t->get_component<NetworkView>()->is_mine());
+}
+
+// With the configured relay gone, a device with a fallback meets the other on the app's own relay:
+// no disconnect is reported, the connection just comes a little later. Without one, it does.
+TEST_F(Net, AnUnreachableRelayFallsBackQuietlyWhereAFallbackIsSet) {
+  platform::InProcessRelay own;
+  h.relay().stop(false);
+  net(0).set_fallback([&] { return std::make_unique<platform::InProcessTransport>(own, &h.clock()); });
+  net(1).set_fallback([&] { return std::make_unique<platform::InProcessTransport>(own, &h.clock()); });
+  connect(0, "Ann");
+  connect(1, "Bob");
+  EXPECT_TRUE(net(0).on_fallback());
+  EXPECT_FALSE(probe(0).saw("disconnected"));
+  ASSERT_TRUE(net(0).create_room("OWN123"));
+  ASSERT_TRUE(h.run_until([&] { return probe(0).saw("joined"); }));
+  ASSERT_TRUE(net(1).join_room("OWN123"));
+  EXPECT_TRUE(h.run_until([&] { return probe(1).saw("joined") && probe(0).saw("entered:2"); }));
+
+  net(0).disconnect();
+  net(0).set_fallback({});
+  ASSERT_TRUE(h.run_until([&] { return probe(0).saw("disconnected"); }));
+  probe(0).events.clear();
+  ASSERT_TRUE(net(0).connect_using_settings());
+  EXPECT_FALSE(net(0).on_fallback());
+  EXPECT_TRUE(h.run_until([&] { return probe(0).saw("disconnected"); }, 15.0));
+  EXPECT_FALSE(probe(0).saw("master"));
+  net(1).disconnect();  // its connection goes before the relay it is on
+  ASSERT_TRUE(h.run_until([&] { return !net(1).is_connected() && net(1).transport() == nullptr; }));
 }
 
 struct ThreeDevices : Net {

@@ -1,5 +1,6 @@
 #include "testing/UiDriver.h"
 
+#include "party/ComputerOpponent.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -58,6 +59,19 @@ std::string make_party(Harness& h) {
   // With no party countdown the match may start in the very frame the friend arrives.
   if (!h.run_until([&] { return active(f, "GenerateCodePanel") || active(f, "Game_play_screen"); })) return "";
   return code;
+}
+
+}  // namespace qb::testing
+
+namespace qb::testing {
+
+bool play_vs_computer(Harness& h, int index) {
+  auto& p = h.device(index);
+  auto* computer = p.subsystem<party::ComputerOpponent>();
+  if (!computer || !click(p, "OnlineButton")) return false;
+  if (!h.run_until([&] { return active(p, "MultiplayerManiMenu"); })) return false;
+  if (!click(p, "PlayVsComputerButton")) return false;
+  return h.run_until([&] { return computer->joined(); }, party::ComputerOpponent::kJoinTimeout + 1.0);
 }
 
 }  // namespace qb::testing

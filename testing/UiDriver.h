@@ -28,4 +28,8 @@ bool active(platform::Device& d, const std::string& name);
 // must have their game scene loaded and a stored nickname.
 std::string make_party(Harness& h);
 
+// The player (device `index`, with a computer added) goes online and presses "Play vs computer";
+// true once the computer is in the party. The scene must be loaded and a nickname stored.
+bool play_vs_computer(Harness& h, int index = 0);
+
 }  // namespace qb::testing

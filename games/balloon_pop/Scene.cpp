@@ -279,3 +279,5 @@ void build_scene(Scene& scene) {
 void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Balloon pop", build_scene); }
 
 }  // namespace qb::games::balloon_pop
+
+void qb::games::register_balloon_pop(platform::SceneRegistry& registry) { balloon_pop::register_scene(registry); }

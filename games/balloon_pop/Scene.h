@@ -16,3 +16,7 @@ void build_scene(platform::Scene& scene);
 void register_scene(platform::SceneRegistry& registry);
 
 }  // namespace qb::games::balloon_pop
+
+namespace qb::games {
+void register_balloon_pop(platform::SceneRegistry& registry);  // app/Scenes.cpp: QB_GAME(balloon_pop)
+}

@@ -25,7 +25,7 @@ struct Movers : ::testing::Test {
   platform::Device device;
 
   void load(std::function<void(platform::Scene&)> build) {
-    device.scenes().add(1, "movers", [build = std::move(build)](platform::Scene& s) {
+    device.scenes().replace(1, "movers", [build = std::move(build)](platform::Scene& s) {
       GameObject& gm = s.create_object("GameManager");
       gm.add_component<platform::NetworkView>().view_id = 1;
       gm.add_component<ScoreitGameManager>();

@@ -345,3 +345,5 @@ void build_scene(Scene& scene) {
 void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Score it", build_scene); }
 
 }  // namespace qb::games::score_it
+
+void qb::games::register_score_it(platform::SceneRegistry& registry) { score_it::register_scene(registry); }

@@ -17,3 +17,7 @@ void build_scene(platform::Scene& scene);
 void register_scene(platform::SceneRegistry& registry);
 
 }  // namespace qb::games::score_it
+
+namespace qb::games {
+void register_score_it(platform::SceneRegistry& registry);  // app/Scenes.cpp: QB_GAME(score_it)
+}

@@ -5,15 +5,11 @@ namespace qb::games::stop_at_9 {
 
 class StopAt9GameScript;
 
-class NetworkManager_StopAt9 : public party::PartyManager {
+class NetworkManager_StopAt9 : public party::GamePartyManager<NetworkManager_StopAt9> {
  public:
   party::Ref<StopAt9GameScript> Gameplay;
 
-  NetworkManager_StopAt9();
-  void awake() override;
-
- protected:
-  void start_match() override;
+  NetworkManager_StopAt9() : GamePartyManager(party::PartyTraits::own()) {}
 };
 
 }  // namespace qb::games::stop_at_9

@@ -15,3 +15,7 @@ void build_scene(platform::Scene& scene);
 void register_scene(platform::SceneRegistry& registry);
 
 }  // namespace qb::games::stop_at_9
+
+namespace qb::games {
+void register_stop_at_9(platform::SceneRegistry& registry);  // app/Scenes.cpp: QB_GAME(stop_at_9)
+}

@@ -8,9 +8,9 @@
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/NumberText.h"
-#include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "shell/ProfileKeys.h"
 
 namespace qb::games::stop_at_9 {
 
@@ -19,19 +19,7 @@ using platform::set_text;
 using platform::show;
 using platform::to_text;
 
-namespace {
-party::FlowTraits stop_at_9_flow() {
-  party::FlowTraits t;
-  t.family = party::FlowTraits::Family::Own;
-  t.request_clears = party::FlowTraits::RequestClears::GameplayAndResults;
-  t.after_reject = party::FlowTraits::AfterReject::DelayedDisconnect;
-  t.on_rejected = party::FlowTraits::OnRejected::RejectionPanel;
-  t.request_hides_results_panel = true;
-  return t;
-}
-}  // namespace
-
-StopAt9GameScript::StopAt9GameScript() : MatchFlow(stop_at_9_flow()) {}
+StopAt9GameScript::StopAt9GameScript() : MatchFlow(party::FlowTraits::own()) {}
 
 void StopAt9GameScript::awake() {
   MatchFlow::awake();
@@ -62,17 +50,9 @@ void StopAt9GameScript::StartGameStopAt9() {
   set_text(m->ResultsText, "");
   set_text(m->Player_1_TimeText, "0");
   set_text(m->Player_2_TimeText, "0");
-  if (device().settings().get_string("GameMode") == "SP") {
-    ISMP = false;
-    hide(m->Player_2NameOBJ);
-    set_text(m->Player_1_NameText, device().settings().get_string("PlayerName"));
-  } else {
-    ISMP = true;
-    m->UiUpdateCall("Gameplay");
-    show(m->Player_1NameOBJ);
-    show(m->Player_2NameOBJ);
-    write_names_by_actor(m->Player_1_NameText, m->Player_2_NameText);
-  }
+  ISMP = shell::online(device().settings());
+  if (ISMP) m->UiUpdateCall("Gameplay");
+  write_names();
   start_routine("Startgame", Startgame());
 }
 

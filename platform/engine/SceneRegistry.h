@@ -1,4 +1,6 @@
 #pragma once
+#include <cassert>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,8 +22,21 @@ class SceneRegistry {
     std::function<void(Scene&)> build;
   };
 
+  // Each build index belongs to one scene (docs/scenes.md lists them). Adding a taken index is a
+  // programmer error: it fails an assert naming both scenes, and without asserts the first stays.
   void add(int build_index, std::string name, std::function<void(Scene&)> build) {
-    entries_[build_index] = Entry{build_index, std::move(name), std::move(build)};
+    if (const Entry* taken = find(build_index)) {
+      std::fprintf(stderr, "scene registry: build index %d is already taken by \"%s\"; \"%s\" needs a free one\n",
+                   build_index, taken->name.c_str(), name.c_str());
+      assert(false && "scene registry: a build index is registered twice (see the message above)");
+      return;
+    }
+    entries_.emplace(build_index, Entry{build_index, std::move(name), std::move(build)});
+  }
+  // Puts `build` at `build_index` whether or not it is taken: for test rigs that build one scene
+  // after another at the same index. The app registers through add.
+  void replace(int build_index, std::string name, std::function<void(Scene&)> build) {
+    entries_.insert_or_assign(build_index, Entry{build_index, std::move(name), std::move(build)});
   }
   const Entry* find(int build_index) const {
     auto it = entries_.find(build_index);

@@ -82,8 +82,13 @@ bool NetworkService::connect_using_settings() {
     return false;
   }
   if (impl_->client && impl_->client->connected()) return false;
+  on_fallback_ = false;
+  return start_client(factory_);
+}
+
+bool NetworkService::start_client(const TransportFactory& factory) {
   impl_->client.reset();
-  impl_->transport = factory_ ? factory_() : nullptr;
+  impl_->transport = factory ? factory() : nullptr;
   if (!impl_->transport) {
     device_->log().error("cannot connect: no network transport is available");
     return false;
@@ -96,7 +101,11 @@ bool NetworkService::connect_using_settings() {
     impl_->transport.reset();
     return false;
   }
-  device_->log().info("connecting to the relay at {}:{}", settings_.host, settings_.port);
+  if (on_fallback_) {
+    device_->log().info("connecting to the app's own relay");
+  } else {
+    device_->log().info("connecting to the relay at {}:{}", settings_.host, settings_.port);
+  }
   return true;
 }
 
@@ -344,6 +353,7 @@ void NetworkService::on_network(Device& d) {
   impl_->events.clear();
   impl_->client->poll(d.time().unscaled_time, impl_->events);
   bool drop_client = false;
+  bool retry_on_fallback = false;
   for (ClientEvent& ev : impl_->events) {
     std::visit(
         [&](auto& e) {
@@ -384,8 +394,16 @@ void NetworkService::on_network(Device& d) {
           } else if constexpr (std::is_same_v<E, client_event::Disconnected>) {
             std::string cause(disconnect_cause_name(e.cause));
             if (!e.message.empty()) cause += ": " + e.message;
-            d.log().info("disconnected from the relay ({})", cause);
             drop_client = true;
+            const bool unreachable =
+                e.cause == DisconnectCause::ConnectFailed || e.cause == DisconnectCause::ConnectTimeout;
+            if (unreachable && fallback_ && !on_fallback_) {
+              d.log().warn("the relay at {}:{} does not answer ({}); playing on the app's own relay",
+                           settings_.host, settings_.port, cause);
+              retry_on_fallback = true;
+              return;
+            }
+            d.log().info("disconnected from the relay ({})", cause);
             notify(d, [&](NetworkCallbacks& c) { c.OnDisconnected(cause); });
           } else if constexpr (std::is_same_v<E, client_event::Rpc>) {
             if (NetworkView* v = find_view(e.view_id)) {
@@ -434,6 +452,10 @@ void NetworkService::on_network(Device& d) {
     impl_->client.reset();
     impl_->transport.reset();
     impl_->remotes.clear();
+  }
+  if (retry_on_fallback) {
+    on_fallback_ = true;
+    if (!start_client(fallback_)) notify(d, [](NetworkCallbacks& c) { c.OnDisconnected("connect_failed"); });
   }
 }
 

@@ -40,6 +40,12 @@ class NetworkService : public Subsystem {
   // from the relay first.
   void set_offline_mode(bool offline);
   bool offline_mode() const { return offline_; }
+  // A second way to a relay, taken once and quietly when the configured relay does not answer
+  // (nobody there, no network): the app's own relay. The game sees no disconnect, only the
+  // connection made a little later. Empty: a connect that fails reports a disconnect.
+  void set_fallback(TransportFactory factory) { fallback_ = std::move(factory); }
+  // Connected (or connecting) through the fallback rather than the configured relay.
+  bool on_fallback() const { return on_fallback_; }
   bool automatically_sync_scene = false;
   std::string nick_name;  // announced to the room when connecting
 
@@ -92,7 +98,11 @@ class NetworkService : public Subsystem {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Device* device_;
+  bool start_client(const TransportFactory& factory);
+
   TransportFactory factory_;
+  TransportFactory fallback_;
+  bool on_fallback_ = false;
   NetworkSettings settings_;
   bool offline_ = false;
 };

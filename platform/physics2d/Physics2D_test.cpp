@@ -62,7 +62,7 @@ class Physics2DTest : public ::testing::Test {
   Physics2DTest() : physics(device.add_subsystem<Physics2D>(device)) {}
 
   void load(std::function<void(Scene&)> build) {
-    device.scenes().add(0, "test", std::move(build));
+    device.scenes().replace(0, "test", std::move(build));
     ASSERT_TRUE(device.load_scene_now(0));
   }
   void run(float seconds) {

@@ -56,7 +56,7 @@ class Physics3DTest : public ::testing::Test {
   Physics3DTest() : physics(device.add_subsystem<Physics3D>(device)) {}
 
   void load(std::function<void(Scene&)> build) {
-    device.scenes().add(0, "test", std::move(build));
+    device.scenes().replace(0, "test", std::move(build));
     ASSERT_TRUE(device.load_scene_now(0));
   }
   void run(float seconds) {

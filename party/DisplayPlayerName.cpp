@@ -1,0 +1,34 @@
+#include "party/DisplayPlayerName.h"
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/ui/RectTransform.h"
+
+namespace qb::party {
+
+void DisplayPlayerName::follow(platform::GameObject& target) {
+  Target = target.ref();
+  game_object().set_active(true);
+}
+
+void DisplayPlayerName::start() {
+  if (auto* r = game_object().get_component<platform::RectTransform>()) rect = r->ref<platform::RectTransform>();
+}
+
+void DisplayPlayerName::update() {
+  platform::GameObject* target = Target.get();
+  platform::RectTransform* r = rect.get();
+  const platform::Camera* camera = platform::Camera::main(device());
+  if (!target || !r || !camera) return;
+  const platform::Vec3 screen = camera->world_to_screen_point(target->transform().position());
+  if (screen.z <= 0.0f) return;  // behind the camera: no point on screen to follow
+  // Hang the label's pivot from its parent's top-left corner, so the anchored position is the
+  // screen point relative to the parent.
+  const platform::Rect parent = r->parent_rect();
+  r->anchor_min = platform::Vec2{0.0f};
+  r->anchor_max = platform::Vec2{0.0f};
+  r->anchored_position = platform::Vec2{screen.x, screen.y} + Offset - parent.position();
+}
+
+}  // namespace qb::party
