@@ -516,6 +516,25 @@ class ScreenshotStep final : public ScriptStep {
   std::string path_;
 };
 
+// `layout-check` looks now; `layout-check on` / `off` turns the every-frame check on or off.
+class LayoutCheckStep final : public ScriptStep {
+ public:
+  enum class Mode { Now, On, Off };
+  explicit LayoutCheckStep(Mode mode) : mode_(mode) {}
+  StepResult step(Context& c) override {
+    if (mode_ != Mode::Now) {
+      if (c.layout_check) *c.layout_check = mode_ == Mode::On;
+      return done();
+    }
+    if (c.device->time().frame_count == 0) return running();  // nothing laid out yet
+    const std::string problems = ScriptRunner::check_layout(*c.device, *c.options);
+    return problems.empty() ? done() : failed("the layout check found:\n  " + problems);
+  }
+
+ private:
+  Mode mode_;
+};
+
 class QuitStep final : public ScriptStep {
  public:
   StepResult step(Context& c) override {
@@ -702,6 +721,17 @@ const std::map<std::string_view, Maker>& makers() {
            return nullptr;
          }
          return std::make_unique<ScreenshotStep>(w[0]);
+       }},
+      {"layout-check",
+       [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {
+         const auto w = words(rest);
+         using Mode = LayoutCheckStep::Mode;
+         if (w.empty()) return std::make_unique<LayoutCheckStep>(Mode::Now);
+         if (w.size() == 1 && (w[0] == "on" || w[0] == "off")) {
+           return std::make_unique<LayoutCheckStep>(w[0] == "on" ? Mode::On : Mode::Off);
+         }
+         error = "expected layout-check, layout-check on or layout-check off";
+         return nullptr;
        }},
       {"quit",
        [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {

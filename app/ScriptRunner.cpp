@@ -5,11 +5,16 @@
 
 #include "app/ScriptStep.h"
 #include "platform/engine/Device.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/LayoutCheck.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 
 namespace qb::app {
 
 ScriptRunner::ScriptRunner(std::string name, ScriptOptions options)
-    : name_(std::move(name)), options_(std::move(options)) {}
+    : name_(std::move(name)), options_(std::move(options)), layout_check_(options_.layout_check) {}
 
 ScriptRunner::~ScriptRunner() = default;
 
@@ -64,14 +69,76 @@ void ScriptRunner::fail(const ScriptStep& step, const std::string& what) {
   finished_ = true;
 }
 
+namespace {
+
+// A panel that eases in has settled after this long even while other tweens run (a pulse, a
+// balloon's rise), app seconds.
+constexpr double kSettleSeconds = 0.4;
+
+// What the UI shows, as one number: which graphics are drawn, where, and how long each text is.
+size_t shown_signature(const platform::UiSystem& ui) {
+  size_t h = 1469598103934665603ull;
+  const auto mix = [&h](size_t v) { h = (h ^ v) * 1099511628211ull; };
+  ui.for_each_draw_item([&](const platform::UiDrawItem& item) {
+    mix(reinterpret_cast<size_t>(item.graphic));
+    mix(static_cast<size_t>(item.rect.x * 4.0f) ^ (static_cast<size_t>(item.rect.y * 4.0f) << 20));
+    mix(static_cast<size_t>(item.rect.w * 4.0f) ^ (static_cast<size_t>(item.rect.h * 4.0f) << 20));
+    if (item.graphic->kind() == platform::GraphicKind::Text) {
+      mix(static_cast<const platform::Text*>(item.graphic)->text.size());
+    }
+  });
+  return h;
+}
+
+}  // namespace
+
+std::string ScriptRunner::check_layout(platform::Device& device, const ScriptOptions& options) {
+  const auto* ui = device.subsystem<platform::UiSystem>();
+  if (!ui) return {};
+  platform::LayoutCheckOptions check;
+  if (options.measure) check.measure = options.measure;
+  std::string out;
+  for (const platform::LayoutProblem& p : platform::check_layout(*ui, check)) {
+    out += (out.empty() ? "" : "\n  ") + platform::describe(p);
+  }
+  return out;
+}
+
+bool ScriptRunner::watch_layout(platform::Device& device, std::string& problems) {
+  if (!layout_check_ || device.time().frame_count == 0) return true;
+  const auto* ui = device.subsystem<platform::UiSystem>();
+  if (!ui) return true;
+  const double now = device.time().unscaled_time;
+  const size_t signature = shown_signature(*ui);
+  if (signature != shown_signature_) {
+    shown_signature_ = signature;
+    if (!layout_pending_) changed_at_ = now;
+    layout_pending_ = true;
+  }
+  if (!layout_pending_) return true;
+  const auto* tweens = device.subsystem<platform::Tweens>();
+  if (tweens && tweens->any_running() && now - changed_at_ < kSettleSeconds) return true;
+  layout_pending_ = false;
+  problems = check_layout(device, options_);
+  return problems.empty();
+}
+
 void ScriptRunner::tick(platform::Device& device) {
   if (finished_) return;
+  if (std::string problems; !watch_layout(device, problems) && !steps_.empty()) {
+    const ScriptStep& at = *steps_[std::min(next_, steps_.size() - 1)];
+    failure_ =
+        name_ + ":" + std::to_string(at.line) + ": `" + at.text + "`: the layout check found:\n  " + problems;
+    finished_ = true;
+    return;
+  }
   Context c;
   c.device = &device;
   c.options = &options_;
   c.seen = &seen_;
   c.now = device.time().unscaled_time;
   c.real_now = std::chrono::steady_clock::now();
+  c.layout_check = &layout_check_;
   while (next_ < steps_.size()) {
     ScriptStep& step = *steps_[next_];
     const StepResult r = step.run(c);

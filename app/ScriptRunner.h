@@ -9,7 +9,7 @@
 //   drag X1 Y1 X2 Y2 SECONDS         type-file NAME FILE [TIMEOUT]
 //   press KEY                        screenshot FILE
 //   hold KEY SECONDS                 quit
-//   joystick NAME X Y SECONDS
+//   joystick NAME X Y SECONDS        layout-check [on|off]
 //
 // Names are object names; coordinates are screen reference units (720 x 1280 portrait, origin top
 // left); times are app seconds (a virtual clock when headless). TEXT is the rest of the line. A
@@ -17,6 +17,11 @@
 // Expects wait up to their timeout for what they look for; where several objects share a name
 // (rows of a list), expect-text holds when any shown one matches. type-file waits for FILE to exist
 // with some text (it may come from another process), then types its first line.
+//
+// layout-check looks at the screen now and fails naming what overlaps, is clipped, spills out of
+// its panel, lies off the screen or covers a button (platform/ui/LayoutCheck.h). With
+// `layout_check` on (or after `layout-check on`) the runner checks every frame where what the UI
+// shows has changed, once the panels have settled, and fails the line that was running.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -24,6 +29,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/ui/TextLayout.h"
 
 namespace qb::platform {
 class Device;
@@ -37,6 +44,10 @@ struct ScriptOptions {
   // Writes the last drawn frame as a PNG; false with a reason on failure. Unset: `screenshot`
   // lines fail (nothing is drawn).
   std::function<bool(const std::string& path, std::string& error)> screenshot;
+  // The layout check on every frame where the shown UI changed, from the first line on.
+  bool layout_check = false;
+  // The widths of texts as drawn; unset: the estimate.
+  platform::TextMeasure measure;
 };
 
 class ScriptStep;
@@ -71,11 +82,17 @@ class ScriptRunner {
     std::set<std::string, std::less<>>* seen = nullptr;  // object names found so far
     double now = 0.0;                                     // device unscaled seconds
     std::chrono::steady_clock::time_point real_now;
+    bool* layout_check = nullptr;  // the every-frame check is on
   };
+
+  // The layout check now: empty when the screen is tidy, else every problem, one a line.
+  static std::string check_layout(platform::Device& device, const ScriptOptions& options);
 
  private:
   ScriptRunner(std::string name, ScriptOptions options);
   void fail(const ScriptStep& step, const std::string& what);
+  // The every-frame check: true when the screen is tidy or has not settled since it changed.
+  bool watch_layout(platform::Device& device, std::string& problems);
 
   std::string name_;
   ScriptOptions options_;
@@ -84,6 +101,10 @@ class ScriptRunner {
   bool finished_ = false;
   std::string failure_;
   std::set<std::string, std::less<>> seen_;
+  bool layout_check_ = false;
+  size_t shown_signature_ = 0;   // of what the UI showed when last looked at
+  bool layout_pending_ = false;  // it changed and has not been checked yet
+  double changed_at_ = 0.0;      // device unscaled seconds
 };
 
 }  // namespace qb::app

@@ -11,6 +11,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiBuilder.h"
 #include "platform/ui/UiSystem.h"
 
 namespace qb::app {
@@ -28,10 +29,10 @@ struct ScriptRig {
   std::unique_ptr<ScriptRunner> runner;
   int frames = 0;
 
-  ScriptRig() {
+  explicit ScriptRig(std::function<void(Scene&)> build = test_scene::build_scene) {
     device.add_subsystem<Input>();
     device.add_subsystem<UiSystem>(device);
-    device.scenes().add(0, "test", test_scene::build_scene);
+    device.scenes().add(0, "test", std::move(build));
     device.load_scene_now(0);
   }
 
@@ -191,6 +192,61 @@ TEST(ScriptRunner, ScreenshotsWaitForAFrameAndReportFailures) {
 
   ScriptRig no_front_end;
   EXPECT_EQ(no_front_end.play("screenshot a.png"), 1);
+}
+
+}  // namespace
+}  // namespace qb::app
+
+namespace qb::app {
+namespace {
+
+// A tidy menu whose Broken button shows a panel with an overlapping pair of texts, a clipped text
+// and a button past the screen's right edge.
+void broken_scene(Scene& scene) {
+  Canvas& c = ui::canvas(scene, "Canvas");
+  GameObject& broken = ui::element(c, "BrokenPanel", Placement::fill());
+  broken.set_active(false);
+  ui::button(c, "Broken", Placement::at(Anchor::Bottom, {300, 100}, {0, -40}), "Break",
+             [b = broken.ref()] { b->set_active(true); });
+  ui::text(broken, "Countdown", Placement::top(60, 200), "Starting in 20");
+  ui::text(broken, "LobbyTitle", Placement::top(60, 215), "Your party");
+  ui::text(broken, "Score", Placement::centered(120, 40, 0, -100), "Score: 12345").wrap = false;
+  ui::button(broken, "Exit", Placement::at(Anchor::Right, {200, 80}, {150, 0}), "Exit");
+}
+
+TEST(ScriptRunner, TheLayoutCheckNamesOverlapsClippedTextsAndOffCanvasButtons) {
+  const char* const expected[] = {
+      "overlap: 'Canvas/BrokenPanel/LobbyTitle' and 'Canvas/BrokenPanel/Countdown'",
+      "clipped: 'Canvas/BrokenPanel/Score'",
+      "off canvas: 'Canvas/BrokenPanel/Exit'",
+  };
+  {
+    // Asked for on a line: the tidy screen passes, the broken one fails that line.
+    ScriptRig rig(broken_scene);
+    EXPECT_EQ(rig.play("layout-check\nclick Broken\nlayout-check\nquit\n"), 1);
+    const std::string& m = rig.runner->message();
+    EXPECT_EQ(m.rfind("test.qbs:3: `layout-check`: the layout check found:", 0), 0u) << m;
+    for (const char* e : expected) EXPECT_NE(m.find(e), std::string::npos) << e << " in " << m;
+  }
+  {
+    // Every frame: the first frame that shows the broken panel fails the line that was running.
+    ScriptRig rig(broken_scene);
+    ScriptOptions options;
+    options.layout_check = true;
+    EXPECT_EQ(rig.play("wait 0.5\nclick Broken\nwait 1\nquit\n", options), 1);
+    const std::string& m = rig.runner->message();
+    EXPECT_EQ(m.rfind("test.qbs:3: `wait 1`: the layout check found:", 0), 0u) << m;
+    for (const char* e : expected) EXPECT_NE(m.find(e), std::string::npos) << e << " in " << m;
+    EXPECT_FALSE(rig.device.quit_requested());
+  }
+  {
+    // Turned off for a stretch of the script.
+    ScriptRig rig(broken_scene);
+    ScriptOptions options;
+    options.layout_check = true;
+    EXPECT_EQ(rig.play("layout-check off\nclick Broken\nwait 1\nquit\n", options), 0)
+        << rig.runner->message();
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <spdlog/spdlog.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -28,6 +30,8 @@
 #include "platform/net/InProcessRelay.h"
 #include "platform/net/InProcessTransport.h"
 #include "platform/render/FontLocator.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/TextRenderer.h"
 #include "shell/HubScene.h"
 
 namespace {
@@ -47,6 +51,7 @@ struct Options {
   long long frames = 0;
   std::string screenshot;
   std::string script;
+  bool layout_check = false;
   std::optional<std::uint64_t> seed;  // unset: fresh from the operating system on each launch
   std::string log_level = "info";
   std::string store_id = "YOUR_ID";
@@ -132,6 +137,14 @@ int run(const Options& o) {
     app::ScriptOptions script_options;
     script_options.screenshot = [&drawing](const std::string& path, std::string& e) {
       return drawing && drawing->save_screenshot(path, e);
+    };
+    script_options.layout_check = o.layout_check;
+    // The check measures texts with the fonts they are drawn with.
+    script_options.measure = [&drawing](std::string_view text, float size, bool bold) {
+      if (!drawing) return platform::estimate_text_width(text, size, bold);
+      const int px = std::max(1, static_cast<int>(std::lround(size)));
+      const auto weight = bold ? platform::FontWeight::Bold : platform::FontWeight::Regular;
+      return drawing->context().text().measure(text, px, weight).x;
     };
     script = app::ScriptRunner::load(o.script, script_options, why);
     if (!script) {
@@ -303,6 +316,9 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", o.frames, "stop after this many frames (0: no limit)")->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file on exit");
   cli.add_option("--script", o.script, "play this script (see README.md), then exit: 0 if every line held");
+  cli.add_flag("--layout-check", o.layout_check,
+               "with --script: check the layout on every frame where the shown UI changes; fail naming what "
+               "overlaps, is clipped, spills, lies off screen or covers a button");
   cli.add_option("--seed", o.seed,
                  "seed of the random generator, for repeatable runs (default: a fresh one from the operating "
                  "system on each launch)");

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 #include "relay/core/RelayCore.h"
 #include "relay/protocol/Codec.h"
 #include "relay/protocol/Limits.h"
+#include "relay/protocol/Text.h"
 
 namespace {
 
@@ -31,9 +33,50 @@ class CheckingOutput : public RelayOutput {
   void disconnect(PeerId, DisconnectReason) override {}
 };
 
+// Every text a decoder lets through is valid UTF-8.
+void check_args(const std::vector<RpcArg>& args) {
+  for (const RpcArg& arg : args) {
+    if (const auto* text = std::get_if<std::string>(&arg)) check(valid_utf8(*text));
+  }
+}
+void check_texts(const ClientMessage& message) {
+  std::visit(
+      [](const auto& m) {
+        using T = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<T, Hello>) check(valid_utf8(m.app_id) && valid_utf8(m.nickname));
+        if constexpr (std::is_same_v<T, SetNickname>) check(valid_utf8(m.nickname));
+        if constexpr (std::is_same_v<T, CreateRoom>) check(valid_utf8(m.name) && valid_utf8(m.lobby));
+        if constexpr (std::is_same_v<T, JoinRoom>) check(valid_utf8(m.name));
+        if constexpr (std::is_same_v<T, Rpc>) {
+          check(valid_utf8(m.method));
+          check_args(m.args);
+        }
+        if constexpr (std::is_same_v<T, Spawn>) check(valid_utf8(m.template_name));
+      },
+      message);
+}
+void check_texts(const ServerMessage& message) {
+  std::visit(
+      [](const auto& m) {
+        using T = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<T, RpcEvent>) {
+          check(valid_utf8(m.method));
+          check_args(m.args);
+        }
+        if constexpr (std::is_same_v<T, JoinedRoom>) {
+          check(valid_utf8(m.room_name));
+          for (const Member& member : m.members) check(valid_utf8(member.nickname));
+        }
+        if constexpr (std::is_same_v<T, Spawned>) check(valid_utf8(m.template_name));
+        if constexpr (std::is_same_v<T, Welcome> || std::is_same_v<T, MemberEntered>) check(valid_utf8(m.nickname));
+      },
+      message);
+}
+
 template <class Decoded, class Decode>
 void round_trip(const Decoded& decoded, Decode decode) {
   if (!decoded) return;
+  check_texts(*decoded.value);
   const std::vector<std::uint8_t> again = encode(*decoded.value);
   const auto redecoded = decode(again);
   check(redecoded.value.has_value());

@@ -31,13 +31,16 @@ Ref<GameObject> hidden(GameObject& o) {
   return o.ref();
 }
 
-// A modal popup: a dimming layer and a centred card; returns the card's column to fill.
+// A modal popup: a dimming layer and a centred card that grows to hold its column; returns the
+// column to fill.
 GameObject& popup(ui::Parent parent, const std::string& name, float height, GameObject** root_out) {
   GameObject& root = element(parent, name, Placement::fill());
   ui::scrim(root, "Scrim");
   Panel& card = ui::card(root, "Card", Placement::centered(kCardWidth, height));
   *root_out = &root;
-  return ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m).game_object();
+  LayoutGroup& column = ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m);
+  column.hug_parent = true;
+  return column.game_object();
 }
 
 GameObject& element(ui::Parent parent, const std::string& name, const Placement& rect) {
@@ -185,7 +188,12 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     GameObject& overlay = element(canvas, "CountDownTimerObject", Placement::fill());
     Panel& scrim = ui::scrim(overlay, "Scrim", Color::rgba8(8, 10, 22, 120));
     scrim.raycast_target = options.countdown_blocks_input;
-    Text& t = ui::text(overlay, "CountDownText", Placement::centered(600, 300), "", Theme::font_huge, Theme::accent);
+    // A round badge of its own, so the number never runs through what the game shows behind it.
+    Panel& badge = ui::card(overlay, "CountDownBadge", Placement::centered(320, 320));
+    badge.corner_radius = Theme::radius_pill;
+    Text& t = ui::fitted_text(badge, "CountDownText", Placement::stretch(Theme::space_m), "", Theme::font_huge,
+                              Theme::accent, Theme::font_title);
+    t.wrap = false;
     t.bold = true;
     menu.CountDownText = t.ref<Text>();
     menu.CountDownTimerObject = hidden(overlay);

@@ -16,10 +16,13 @@ extern "C" void request_stop(int) { g_stop_requested = 1; }
 
 void log_stats(const qb::relay::RelayServer& server) {
   const auto& s = server.core().stats();
+  const auto& load = server.load().figures();
   spdlog::info(
-      "peers {} rooms {} | received {} sent {} malformed {} failed joins {} rate limited {} not owner {}",
+      "peers {} rooms {} | received {} sent {} malformed {} failed joins {} rate limited {} not owner {} | "
+      "timed out {} queue overflows {} refused: full {} address cap {} busy {} | loop {:.0f}%{}",
       server.core().peer_count(), server.core().room_count(), s.packets_received, s.packets_sent, s.malformed,
-      s.failed_joins, s.rate_limited, s.not_owner);
+      s.failed_joins, s.rate_limited, s.not_owner, s.timed_out, server.queue_overflows(), server.refused_full(),
+      s.address_limited, s.busy_refusals, load.cpu * 100.0, server.load().busy() ? " (busy)" : "");
 }
 
 }  // namespace
@@ -28,16 +31,37 @@ int main(int argc, char** argv) {
   qb::relay::RelayServerOptions options;
   std::string log_level = "info";
   double stats_interval = 60.0;
+  std::size_t socket_buffer_kib = options.socket_buffer_bytes / 1024;
+  std::size_t max_queued_kib = options.max_queued_bytes / 1024;
 
   CLI::App app{"quillbox-relay: rooms, RPCs and networked objects for Quillbox online parties (UDP)"};
   app.add_option("--port", options.port, "UDP port to listen on; 0 picks a free one")->capture_default_str();
   app.add_option("--bind", options.bind, "IPv4 address to listen on")->capture_default_str();
-  app.add_option("--max-peers", options.max_peers, "simultaneous connections")
-      ->check(CLI::Range(1, 4095))
+  app.add_option("--max-peers", options.max_peers, "simultaneous connections; past them a connection is refused")
+      ->check(CLI::Range(1, 4079))
       ->capture_default_str();
-  app.add_option("--peer-timeout-ms", options.peer_timeout_ms,
-                 "a peer that stops answering is dropped after about this many milliseconds")
+  app.add_option("--max-peers-per-address", options.core.max_peers_per_address,
+                 "simultaneous connections from one address (0: no cap)")
+      ->capture_default_str();
+  app.add_option("--peer-timeout-ms", options.peer_timeout_ms, "a peer silent this many milliseconds is dropped")
       ->check(CLI::Range(100, 600000))
+      ->capture_default_str();
+  app.add_option("--socket-buffer-kb", socket_buffer_kib, "socket receive and send buffer in KiB")
+      ->check(CLI::Range(64, 1 << 20))
+      ->capture_default_str();
+  app.add_option("--max-queued-kb", max_queued_kib,
+                 "KiB of messages queued for one peer before it is closed for not taking them (0: no cap)")
+      ->capture_default_str();
+  app.add_option("--busy-cpu", options.load.busy_cpu,
+                 "share of a core the loop may use before new parties are refused as relay busy")
+      ->check(CLI::Range(0.05, 1.0))
+      ->capture_default_str();
+  app.add_option("--busy-pass-ms", options.load.busy_pass_ms,
+                 "longest pass over the socket (loop lag) before new parties are refused")
+      ->check(CLI::Range(1.0, 10000.0))
+      ->capture_default_str();
+  app.add_option("--busy-packet-rate", options.load.busy_packet_rate,
+                 "packets received per second before new parties are refused (0: no limit)")
       ->capture_default_str();
   app.add_option("--batch-us", options.batch_us,
                  "under load, microseconds between passes over the socket (batches packets; 0: none)")
@@ -51,6 +75,8 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
+  options.socket_buffer_bytes = socket_buffer_kib * 1024;
+  options.max_queued_bytes = max_queued_kib * 1024;
 
   auto logger = spdlog::stderr_color_mt("relay");
   spdlog::set_default_logger(logger);
@@ -72,8 +98,8 @@ int main(int argc, char** argv) {
   // One machine-readable line on stdout, so scripts and tests started with --port 0 learn the port.
   std::printf("listening %s:%u\n", options.bind.c_str(), static_cast<unsigned>(server.port()));
   std::fflush(stdout);
-  spdlog::info("listening on {}:{} (max peers {}, peer timeout {} ms)", options.bind, server.port(),
-               options.max_peers, options.peer_timeout_ms);
+  spdlog::info("listening on {}:{} (max peers {}, peer timeout {} ms, socket buffer {} KiB)", options.bind,
+               server.port(), options.max_peers, options.peer_timeout_ms, server.socket_buffer_bytes() / 1024);
 
   auto next_stats = std::chrono::steady_clock::now();
   while (!g_stop_requested) {

@@ -15,6 +15,7 @@ using namespace qb::platform;
 namespace {
 constexpr float kGridWidth = 640.0f;
 constexpr float kGameButtonHeight = 96.0f;
+constexpr int kNicknameLimit = 24;  // characters; the longest nickname the relay carries
 
 template <class C>
 std::function<void()> call(C& target, void (C::*method)()) {
@@ -27,7 +28,9 @@ GameObject& popup_column(ui::Parent parent, const char* name, float height, Game
   root = &ui::element(parent, name, Placement::fill());
   ui::scrim(*root, "Scrim");
   Panel& card = ui::card(*root, "Card", Placement::centered(600, height));
-  return ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m).game_object();
+  LayoutGroup& column = ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m);
+  column.hug_parent = true;
+  return column.game_object();
 }
 }  // namespace
 
@@ -94,7 +97,7 @@ void build_hub_scene(Scene& scene) {
     ui::text(col, "NicknameTitle", Placement::sized(0, 70), "Welcome!", Theme::font_heading);
     ui::text(col, "NicknameHint", Placement::sized(0, 60), "Choose a nickname of at least\nthree characters.",
              Theme::font_caption, Theme::text_muted);
-    InputField& field = ui::input(col, "NickNameText", Placement::sized(0, Theme::input_height), "Nickname", 16);
+    InputField& field = ui::input(col, "NickNameText", Placement::sized(0, Theme::input_height), "Nickname", kNicknameLimit);
     launcher.NickNameText = field.ref<InputField>();
     Button& save = ui::button(col, "SaveNameButton", Placement::sized(0, Theme::button_height), "Save",
                               call(launcher, &GameLauncher::SaveNickName), ButtonStyle::accent());

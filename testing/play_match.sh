@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# play_match.sh RELAY QUILLBOX DIR SCENE MASTER_SCRIPT FRIEND_SCRIPT
+# play_match.sh RELAY QUILLBOX DIR SCENE MASTER_SCRIPT FRIEND_SCRIPT [FLAG...]
 # Starts quillbox-relay on a free loopback port and two headless apps with their own profiles that
 # play the two scripts against it. Exit 0 when both scripts held; each side's output is printed.
 set -u
 relay=$1 quillbox=$2 dir=$3 scene=$4 master=$5 friend=$6
+shift 6
+flags=("$@")  # go to both apps as they are (--layout-check)
 rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
 export XDG_CONFIG_HOME="$dir/config" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_VIDEODRIVER=dummy
 
@@ -23,7 +25,7 @@ fi
 # A fixed seed keeps the scripted runs repeatable.
 run() {  # run PROFILE SCRIPT
   "$quillbox" --headless --profile "$1" --scene "$scene" --relay "127.0.0.1:$port" --log-level warn --seed 1592594996 \
-    --script "$2" > "$1.out" 2>&1
+    --script "$2" ${flags[@]+"${flags[@]}"} > "$1.out" 2>&1
 }
 run master "$master" & master_pid=$!
 run friend "$friend" & friend_pid=$!

@@ -2,6 +2,8 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+
 namespace qb::platform {
 
 namespace {
@@ -32,7 +34,8 @@ bool EnetTransport::connect(const std::string& host, std::uint16_t port) {
     close_host();
     return false;
   }
-  enet_peer_timeout(peer_, 0, options_.peer_timeout_ms, options_.peer_timeout_ms);
+  // Silence is judged in poll(); ENet's own limit is a backstop behind it.
+  enet_peer_timeout(peer_, 0, options_.peer_timeout_ms * 2, options_.peer_timeout_ms * 2);
   enet_host_flush(host_);
   return true;
 }
@@ -57,6 +60,7 @@ void EnetTransport::poll(double, std::vector<TransportEvent>& out) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
         connected_ = true;
+        connected_at_ms_ = enet_time_get();
         out.emplace_back(TransportEvent::Type::Connected);
         break;
       case ENET_EVENT_TYPE_RECEIVE: {
@@ -84,6 +88,19 @@ void EnetTransport::poll(double, std::vector<TransportEvent>& out) {
       }
       case ENET_EVENT_TYPE_NONE:
         break;
+    }
+  }
+  // ENet stretches its own timeout with its retransmission backoff; a relay that has sent nothing
+  // (not even an acknowledgement of the pings) for the timeout is gone.
+  if (host_ && peer_ && connected_) {
+    const enet_uint32 now_ms = enet_time_get();
+    // ENet stamps lastReceiveTime at acknowledgements only, so it is 0 until the first one.
+    const enet_uint32 last = std::max(peer_->lastReceiveTime, connected_at_ms_);
+    if (now_ms >= last && now_ms - last >= options_.peer_timeout_ms) {
+      TransportEvent e(TransportEvent::Type::Disconnected);
+      e.close = TransportClose::Lost;
+      out.push_back(std::move(e));
+      abandon();
     }
   }
 }

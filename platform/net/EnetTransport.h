@@ -9,7 +9,7 @@ typedef struct _ENetPeer ENetPeer;
 namespace qb::platform {
 
 struct EnetTransportOptions {
-  std::uint32_t peer_timeout_ms = 5000;  // the relay is taken as lost after about this long silent
+  std::uint32_t peer_timeout_ms = 3000;  // the relay is taken as lost once silent this long (it pings every 0.5 s)
 };
 
 // The UDP transport: an ENet client host with one peer, serviced with a zero timeout from poll().
@@ -36,6 +36,7 @@ class EnetTransport final : public Transport {
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
   bool connected_ = false;
+  std::uint32_t connected_at_ms_ = 0;  // ENet's clock
   bool initialized_ = false;
 };
 

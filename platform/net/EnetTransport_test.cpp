@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -35,8 +36,10 @@ class RelayProcess {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      std::vector<std::string> args = {QB_RELAY_BINARY, "--bind", "127.0.0.1", "--port", "0",
-                                       "--peer-timeout-ms", "1000", "--log-level", "warn"};
+      std::vector<std::string> args = {QB_RELAY_BINARY, "--bind", "127.0.0.1", "--port", "0", "--log-level", "warn"};
+      if (std::find(extra.begin(), extra.end(), "--peer-timeout-ms") == extra.end()) {
+        args.insert(args.end(), {"--peer-timeout-ms", "1000"});
+      }
       args.insert(args.end(), extra.begin(), extra.end());
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
@@ -73,6 +76,12 @@ class RelayProcess {
   std::uint16_t port() const { return port_; }
 
   void signal_stop() { kill(pid_, SIGTERM); }
+
+  void kill_now() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    exited_ = true;
+  }
 
   // SIGTERM, then the exit status (-1 when it had to be killed).
   int terminate(double timeout = 3.0) {
@@ -119,6 +128,8 @@ struct Device {
 
 class EnetRelayTest : public ::testing::Test {
  protected:
+  EnetRelayTest() = default;
+  explicit EnetRelayTest(std::vector<std::string> flags) : relay(std::move(flags)) {}
   void SetUp() override { ASSERT_NE(relay.port(), 0) << "the relay did not start"; }
 
   Device& add_device(RelayClientOptions options = {}) {
@@ -236,6 +247,57 @@ TEST_F(EnetRelayTest, KilledClientIsSeenLeavingWithinThePeerTimeout) {
   EXPECT_EQ(a.all<ev::MemberLeft>()[0].actor, 2);
   EXPECT_LT(seconds_now() - killed_at, 4.0);
   EXPECT_EQ(a.client.members().size(), 1u);
+}
+
+TEST_F(EnetRelayTest, AKilledRelayIsReportedLost) {
+  Device& a = add_device();
+  party(a, add_device());
+  relay.kill_now();
+  const double killed_at = seconds_now();
+  ASSERT_TRUE(wait_for<ev::Disconnected>(a, 6.0));
+  EXPECT_EQ(a.all<ev::Disconnected>()[0].cause, DisconnectCause::Lost);
+  EXPECT_LT(seconds_now() - killed_at, EnetTransportOptions{}.peer_timeout_ms / 1000.0 + 0.5);
+}
+
+// A tight relay: one connection per address, two in all, 64 KiB queued per peer, a long silence
+// limit so that only the queue cap can close a stalled peer quickly.
+class TightRelayTest : public EnetRelayTest {
+ protected:
+  TightRelayTest()
+      : EnetRelayTest({"--max-peers", "2", "--max-peers-per-address", "2", "--max-queued-kb", "64",
+                       "--peer-timeout-ms", "20000"}) {}
+};
+
+TEST_F(TightRelayTest, AFullRelayRefusesWithAReason) {
+  Device& a = add_device();
+  Device& b = add_device();
+  party(a, b);
+  Device& c = add_device();
+  ASSERT_TRUE(c.client.connect("127.0.0.1", relay.port(), "quillbox", relay::kProtocolVersion, "Cy"));
+  ASSERT_TRUE(wait_for<ev::Disconnected>(c, 3.0)) << "the connection past the limit was not refused";
+  const auto refused = c.all<ev::Disconnected>()[0];
+  EXPECT_EQ(refused.cause, DisconnectCause::Refused);
+  EXPECT_EQ(refused.code, relay::Code::RelayBusy);
+  EXPECT_EQ(refused.message, "relay busy");
+}
+
+TEST_F(TightRelayTest, AStalledPartnerIsClosedOnceItsQueueIsFull) {
+  Device& a = add_device();
+  Device& b = add_device();
+  party(a, b);
+  b.polled = false;  // stops taking messages: the relay's queue for it only grows
+  const double stalled_at = seconds_now();
+  const std::string text(400, 'x');
+  ASSERT_TRUE(pump_until(
+      [&] {
+        for (int i = 0; i < 20; ++i) a.client.send_rpc(0, "Flood", RpcTarget::Others, {text});
+        return a.saw<ev::MemberLeft>();
+      },
+      5.0));
+  EXPECT_LT(seconds_now() - stalled_at, 5.0);
+  b.polled = true;
+  ASSERT_TRUE(wait_for<ev::Disconnected>(b, 3.0));
+  EXPECT_EQ(b.all<ev::Disconnected>()[0].cause, DisconnectCause::Kicked);
 }
 
 TEST_F(EnetRelayTest, StoppedRelayDisconnectsItsClients) {

@@ -403,7 +403,11 @@ void NetworkService::on_network(Device& d) {
               retry_on_fallback = true;
               return;
             }
-            d.log().info("disconnected from the relay ({})", cause);
+            if (e.cause == DisconnectCause::Lost) {
+              d.log().info("relay lost: the connection went silent");
+            } else {
+              d.log().info("disconnected from the relay ({})", cause);
+            }
             notify(d, [&](NetworkCallbacks& c) { c.OnDisconnected(cause); });
           } else if constexpr (std::is_same_v<E, client_event::Rpc>) {
             if (NetworkView* v = find_view(e.view_id)) {

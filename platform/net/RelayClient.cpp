@@ -223,7 +223,20 @@ void RelayClient::on_transport_event(TransportEvent& event, std::vector<ClientEv
         switch (event.reason) {
           case relay::DisconnectReason::Refused: cause = DisconnectCause::Refused; break;
           case relay::DisconnectReason::ServerShutdown: cause = DisconnectCause::ServerShutdown; break;
-          case relay::DisconnectReason::Malformed: cause = DisconnectCause::Kicked; break;
+          case relay::DisconnectReason::Malformed:
+          case relay::DisconnectReason::QueueOverflow: cause = DisconnectCause::Kicked; break;
+          // A full relay, or one with too many connections from this network, says so instead of
+          // letting the connection time out: the player can try again later.
+          case relay::DisconnectReason::RelayFull:
+            refused_code_ = relay::Code::RelayBusy;
+            refused_message_ = relay::code_message(relay::Code::RelayBusy);
+            cause = DisconnectCause::Refused;
+            break;
+          case relay::DisconnectReason::AddressLimit:
+            refused_code_ = relay::Code::RelayBusy;
+            refused_message_ = "too many connections from this network";
+            cause = DisconnectCause::Refused;
+            break;
           default: cause = DisconnectCause::Lost; break;
         }
       }

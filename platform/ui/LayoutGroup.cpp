@@ -1,6 +1,7 @@
 #include "platform/ui/LayoutGroup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -16,9 +17,31 @@ float aligned(float start, float free_space, int align) {  // align: 0 start, 1 
 
 }  // namespace
 
+void LayoutGroup::hug() {
+  const auto* self = game_object().get_component<RectTransform>();
+  RectTransform* parent = self->parent_rect_transform();
+  if (!parent) return;
+  float total = padding.top + padding.bottom;
+  int n = 0;
+  for (Transform* t : transform().children()) {
+    GameObject& child = t->game_object();
+    if (!child.active_self()) continue;
+    if (const auto* rt = child.get_component<RectTransform>()) {
+      total += rt->rect().h;
+      ++n;
+    }
+  }
+  if (n == 0) return;
+  total += spacing * static_cast<float>(n - 1);
+  const float margins = parent->rect().h - self->rect().h;  // what the stretch keeps free
+  const Vec2 size = parent->rect().size();
+  if (std::abs(size.y - (total + margins)) > 0.01f) parent->set_size({size.x, total + margins});
+}
+
 void LayoutGroup::apply() {
   const auto* self = game_object().get_component<RectTransform>();
   if (!self) return;
+  if (hug_parent && direction == LayoutDirection::Vertical) hug();
   const Rect r = self->rect();
   const float inner_w = std::max(0.0f, r.w - padding.left - padding.right);
   const float inner_h = std::max(0.0f, r.h - padding.top - padding.bottom);

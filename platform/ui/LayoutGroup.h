@@ -24,9 +24,15 @@ class LayoutGroup : public UiPart {
   int columns = 2;                     // grid columns
   Vec2 cell_size{0.0f};                // grid cell, reference units; 0 width = fill the columns,
                                        // 0 height = square cells
+  // Vertical lists stretched in their parent (a card's column): the parent's height follows the
+  // children, so a card always holds what it lists.
+  bool hug_parent = false;
 
   // Lays the children out now (the UiSystem calls this each frame).
   void apply();
+
+ private:
+  void hug();
 };
 
 }  // namespace qb::platform

@@ -25,6 +25,9 @@ class RectTransform : public UiPart {
   Vec2 pivot{0.5f};
   Vec2 anchored_position{0.0f};  // reference units, y down
   Vec2 size_delta{100.0f};       // reference units
+  // The layout check leaves this element and everything below it out (decorations that overhang
+  // or overlap on purpose).
+  bool layout_free = false;
 
   // The laid-out rectangle, screen reference units.
   Rect rect() const;

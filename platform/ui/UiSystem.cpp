@@ -162,6 +162,8 @@ std::vector<Canvas*> UiSystem::canvases() const {
   return out;
 }
 
+Vec2 UiSystem::screen_size() const { return device_->screen_size(); }
+
 GameObject* UiSystem::hit_test(Vec2 screen) const {
   const auto list = canvases();
   const Vec2 size = device_->screen_size();

@@ -53,6 +53,9 @@ class UiSystem : public Subsystem {
   // The Selectable a press at `screen` goes to (nullptr: none, though UI may still block).
   Selectable* selectable_at(Vec2 screen) const;
 
+  // The screen in reference units (the canvas every root is laid out in).
+  Vec2 screen_size() const;
+
   // Active canvases in draw order.
   std::vector<Canvas*> canvases() const;
   // Everything to draw this frame, back to front.

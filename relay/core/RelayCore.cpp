@@ -12,12 +12,18 @@ namespace qb::relay {
 struct RelayCore::FailureRecord {
   std::deque<double> times;  // failed joins within the window, oldest first
   double locked_until = -1.0;
-  int users = 0;             // connected peers sharing the record
+};
+
+struct RelayCore::AddressRecord {
+  FailureRecord failures;
+  std::size_t users = 0;           // connected peers from the address
+  double next_limit_log = -1.0;    // the per-address cap is logged at most every few seconds
 };
 
 struct RelayCore::Peer {
   PeerId id = 0;
-  std::string failure_key;
+  std::string address_key;
+  FailureRecord failures;  // this connection's own failed joins
   bool greeted = false;
   std::string nickname = "Player";
   Room* room = nullptr;
@@ -57,31 +63,53 @@ RelayCore::~RelayCore() = default;
 
 void RelayCore::on_peer_connected(PeerId peer_id, std::string_view address) {
   assert(!peers_.contains(peer_id) && "peer id reused while still connected");
-  auto peer = std::make_unique<Peer>();
-  peer->id = peer_id;
+  auto owned = std::make_unique<Peer>();
+  Peer& peer = *owned;
+  peer.id = peer_id;
   if (address.empty()) {
-    peer->failure_key = "#";
-    peer->failure_key += std::to_string(peer_id);
+    peer.address_key = "#";
+    peer.address_key += std::to_string(peer_id);
   } else {
-    peer->failure_key = address;
+    peer.address_key = address;
   }
-  auto& record = failures_[peer->failure_key];
-  if (!record) record = std::make_unique<FailureRecord>();
-  ++record->users;
-  peers_.emplace(peer_id, std::move(peer));
-  hello_deadlines_.emplace_back(peer_id, now_ + config_.hello_timeout);
+  AddressRecord& record = address_of(peer);
+  ++record.users;
+  peers_.emplace(peer_id, std::move(owned));
   ++stats_.peers_connected;
   spdlog::debug("peer {} connected from {}", peer_id, address.empty() ? "?" : address);
+  if (config_.max_peers_per_address > 0 && record.users > config_.max_peers_per_address) {
+    ++stats_.address_limited;
+    if (now_ >= record.next_limit_log) {
+      record.next_limit_log = now_ + 10.0;
+      spdlog::warn("address {} is over its cap of {} connections; refusing new ones", peer.address_key,
+                   config_.max_peers_per_address);
+    }
+    close(peer, DisconnectReason::AddressLimit);
+    return;
+  }
+  hello_deadlines_.emplace_back(peer_id, now_ + config_.hello_timeout);
 }
 
 void RelayCore::on_peer_disconnected(PeerId peer_id, DisconnectReason cause) {
   const auto it = peers_.find(peer_id);
   if (it == peers_.end()) return;  // already closed by the core
-  spdlog::debug("peer {} disconnected ({})", peer_id, disconnect_reason_name(cause));
+  if (cause == DisconnectReason::TimedOut) {
+    ++stats_.timed_out;
+    spdlog::debug("peer {} timed out", peer_id);
+  } else {
+    spdlog::debug("peer {} left ({})", peer_id, disconnect_reason_name(cause));
+  }
   Peer& peer = *it->second;
   leave_room(peer);
-  if (auto record = failures_.find(peer.failure_key); record != failures_.end()) --record->second->users;
+  if (auto record = addresses_.find(peer.address_key); record != addresses_.end()) --record->second->users;
   peers_.erase(it);
+}
+
+void RelayCore::drop_peer(PeerId peer_id, DisconnectReason reason) {
+  const auto it = peers_.find(peer_id);
+  if (it == peers_.end()) return;
+  spdlog::info("peer {}: closed ({})", peer_id, disconnect_reason_name(reason));
+  close(*it->second, reason);
 }
 
 void RelayCore::on_packet(PeerId peer_id, Channel channel, std::span<const std::uint8_t> bytes) {
@@ -126,10 +154,11 @@ void RelayCore::tick(double now_seconds) {
   }
   if (now_ >= next_sweep_) {
     next_sweep_ = now_ + config_.failed_join_window;
-    std::erase_if(failures_, [&](const auto& entry) {
-      const FailureRecord& record = *entry.second;
-      const bool recent = !record.times.empty() && record.times.back() > now_ - config_.failed_join_window;
-      return record.users <= 0 && !recent && record.locked_until <= now_;
+    std::erase_if(addresses_, [&](const auto& entry) {
+      const AddressRecord& record = *entry.second;
+      const FailureRecord& failures = record.failures;
+      const bool recent = !failures.times.empty() && failures.times.back() > now_ - config_.failed_join_window;
+      return record.users == 0 && !recent && failures.locked_until <= now_;
     });
   }
 }
@@ -144,7 +173,7 @@ void RelayCore::shutdown() {
     if (it != peers_.end()) close(*it->second, DisconnectReason::ServerShutdown);
   }
   rooms_.clear();
-  failures_.clear();
+  addresses_.clear();
   hello_deadlines_.clear();
 }
 
@@ -181,6 +210,10 @@ void RelayCore::handle(Peer& peer, const CreateRoom& m) {
   const auto fail = [&](Code code) { send(peer.id, CreateRoomFailed{code, std::string(code_message(code))}); };
   if (peer.room) return fail(Code::AlreadyInRoom);
   if (locked_out(peer)) return fail(Code::TooManyAttempts);
+  if (busy_) {
+    ++stats_.busy_refusals;
+    return fail(Code::RelayBusy);
+  }
   if (!valid_room_name(m.name)) return fail(Code::RoomNameInvalid);
   if (m.max_members < kMinRoomMembers || m.max_members > kMaxRoomMembers || !printable_utf8(m.lobby)) {
     return fail(Code::RoomOptionsInvalid);
@@ -384,30 +417,38 @@ void RelayCore::handle(Peer& peer, const Transform& m) {
 
 // ---------------------------------------------------------------- limits
 
-RelayCore::FailureRecord& RelayCore::failures_of(Peer& peer) {
-  auto& record = failures_[peer.failure_key];
-  if (!record) record = std::make_unique<FailureRecord>();
+RelayCore::AddressRecord& RelayCore::address_of(Peer& peer) {
+  auto& record = addresses_[peer.address_key];
+  if (!record) record = std::make_unique<AddressRecord>();
   return *record;
 }
 
 bool RelayCore::locked_out(Peer& peer) {
-  const FailureRecord& record = failures_of(peer);
-  if (record.locked_until > now_) {
+  if (peer.failures.locked_until > now_ || address_of(peer).failures.locked_until > now_) {
     ++stats_.rate_limited;
     return true;
   }
   return false;
 }
 
-void RelayCore::record_failed_join(Peer& peer) {
-  ++stats_.failed_joins;
-  FailureRecord& record = failures_of(peer);
+// Adds a failure now; true when it is one more than `limit` within the window, which locks.
+bool RelayCore::record_failure(FailureRecord& record, int limit) {
   record.times.push_back(now_);
   while (!record.times.empty() && record.times.front() <= now_ - config_.failed_join_window) record.times.pop_front();
-  if (static_cast<int>(record.times.size()) > config_.failed_join_limit) {
+  if (static_cast<int>(record.times.size()) <= limit) return false;
+  record.locked_until = now_ + config_.failed_join_lockout;
+  record.times.clear();
+  return true;
+}
+
+void RelayCore::record_failed_join(Peer& peer) {
+  ++stats_.failed_joins;
+  if (record_failure(peer.failures, config_.failed_join_limit)) {
     spdlog::info("peer {}: too many failed joins, locked for {} s", peer.id, config_.failed_join_lockout);
-    record.locked_until = now_ + config_.failed_join_lockout;
-    record.times.clear();
+  }
+  if (record_failure(address_of(peer).failures, config_.failed_join_address_limit)) {
+    spdlog::warn("address {}: too many failed joins from its connections, locked for {} s", peer.address_key,
+                 config_.failed_join_lockout);
   }
 }
 
@@ -431,7 +472,7 @@ void RelayCore::reject(Peer& peer, MessageType request, Code code) {
 void RelayCore::close(Peer& peer, DisconnectReason reason) {
   const PeerId id = peer.id;
   leave_room(peer);
-  if (auto record = failures_.find(peer.failure_key); record != failures_.end()) --record->second->users;
+  if (auto record = addresses_.find(peer.address_key); record != addresses_.end()) --record->second->users;
   peers_.erase(id);  // `peer` is gone from here on
   output_.disconnect(id, reason);
 }

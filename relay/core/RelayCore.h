@@ -32,11 +32,18 @@ struct RelayConfig {
   std::string app_id = "quillbox";                    // Hello.app_id must equal it
   std::uint32_t protocol_version = kProtocolVersion;  // Hello.protocol_version must equal it
   double hello_timeout = 10.0;         // seconds a new connection has to send Hello
-  int failed_join_limit = 10;          // failed joins allowed within the window; one more locks
-  double failed_join_window = 10.0;    // seconds
-  double failed_join_lockout = 30.0;   // seconds create and join are refused once locked
+  // Failed joins are limited per connection first: one more than the limit within the window locks
+  // that connection out of create and join. Per address (everyone behind one NAT) the budget is far
+  // higher, so that one prober cannot lock out its neighbours, but reconnecting does not reset it.
+  int failed_join_limit = 10;           // per connection within the window
+  int failed_join_address_limit = 100;  // per address within the window
+  double failed_join_window = 10.0;     // seconds
+  double failed_join_lockout = 30.0;    // seconds create and join are refused once locked
   int malformed_limit = 20;            // malformed packets within the window; one more disconnects
   double malformed_window = 10.0;      // seconds
+  // Connections from one address at once; the next is closed with AddressLimit. High enough for a
+  // carrier NAT with many players behind one address. 0: no cap.
+  std::size_t max_peers_per_address = 1000;
 };
 
 // Counters since the core was made, for logs and tests.
@@ -51,6 +58,9 @@ struct RelayStats {
   std::uint64_t rooms_created = 0;
   std::uint64_t failed_joins = 0;        // not found, full, or create of an existing name
   std::uint64_t rate_limited = 0;        // create or join refused with TooManyAttempts
+  std::uint64_t address_limited = 0;     // connections closed over the per-address cap
+  std::uint64_t busy_refusals = 0;       // creates refused with RelayBusy
+  std::uint64_t timed_out = 0;           // peers dropped for silence
   std::uint64_t not_in_room = 0;         // room requests from a peer outside any room
   std::uint64_t not_owner = 0;           // destroy, forget or position update of another actor's object
   std::uint64_t objects_forgotten = 0;   // retained objects dropped at their owner's Forget
@@ -80,6 +90,11 @@ class RelayCore {
   void tick(double now_seconds);
   // Stops: every peer is disconnected with ServerShutdown and all rooms are gone.
   void shutdown();
+  // Closes one connection for a reason found outside the core (its outgoing queue overflowed).
+  void drop_peer(PeerId peer, DisconnectReason reason);
+  // While busy, new rooms are refused with RelayBusy; existing rooms and joins go on as before.
+  void set_busy(bool busy) { busy_ = busy; }
+  bool busy() const { return busy_; }
 
   const RelayStats& stats() const { return stats_; }
   const RelayConfig& config() const { return config_; }
@@ -95,6 +110,7 @@ class RelayCore {
   struct Peer;
   struct Room;
   struct FailureRecord;
+  struct AddressRecord;
 
   void handle_hello(Peer& peer, const Hello& m);
   void handle(Peer& peer, const SetNickname& m);
@@ -116,7 +132,8 @@ class RelayCore {
   void close(Peer& peer, DisconnectReason reason);
   bool locked_out(Peer& peer);
   void record_failed_join(Peer& peer);
-  FailureRecord& failures_of(Peer& peer);
+  bool record_failure(FailureRecord& record, int limit);
+  AddressRecord& address_of(Peer& peer);
   std::int32_t owner_of(const Room& room, std::int32_t view_id) const;
 
   void send(PeerId peer, const ServerMessage& message);
@@ -130,8 +147,9 @@ class RelayCore {
   double next_sweep_ = 0.0;
   std::unordered_map<PeerId, std::unique_ptr<Peer>> peers_;
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
-  // Failed-join history by address (or "#peer" for connections without one).
-  std::unordered_map<std::string, std::unique_ptr<FailureRecord>> failures_;
+  // Connections and failed-join history by address (or "#peer" for connections without one).
+  std::unordered_map<std::string, std::unique_ptr<AddressRecord>> addresses_;
+  bool busy_ = false;
   // Connections waiting for Hello, oldest first; all share one timeout, so a queue keeps the order.
   std::deque<std::pair<PeerId, double>> hello_deadlines_;
   std::vector<std::uint8_t> scratch_;

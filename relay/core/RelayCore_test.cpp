@@ -370,10 +370,11 @@ TEST_F(RelayCoreTest, LeavingMemberTakesItsObjectsWithIt) {
   EXPECT_EQ(core.room_members("ROOM01"), (std::vector<Member>{{2, "Bo"}}));
 }
 
-TEST_F(RelayCoreTest, FailedJoinsLockTheAddressForAWhile) {
+TEST_F(RelayCoreTest, FailedJoinsLockTheConnectionFirstAndTheAddressOnlyAtAHigherBudget) {
   connect(1, "Ann");
   create(1, "SECRET");
   connect(2, "Eve", "10.0.0.9");
+  connect(3, "Neighbour", "10.0.0.9");  // behind the same NAT as the prober
   const int limit = core.config().failed_join_limit;
   for (int i = 0; i <= limit; ++i) {
     packet(2, i % 2 ? ClientMessage{JoinRoom{"GUESS" + std::to_string(i)}} : ClientMessage{CreateRoom{"SECRET", false, 2, false, ""}});
@@ -384,20 +385,74 @@ TEST_F(RelayCoreTest, FailedJoinsLockTheAddressForAWhile) {
   }
   packet(2, JoinRoom{"SECRET"});
   EXPECT_EQ(take_one<JoinRoomFailed>(2).code, Code::TooManyAttempts);
+  // The prober's neighbour is not locked out with it.
+  EXPECT_EQ(join(3, "SECRET").room_name, "SECRET");
 
-  // Reconnecting from the same address does not reset the count; another address is unaffected.
-  core.on_peer_disconnected(2);
-  connect(3, "Eve", "10.0.0.9");
-  packet(3, JoinRoom{"SECRET"});
-  EXPECT_EQ(take_one<JoinRoomFailed>(3).code, Code::TooManyAttempts);
+  // A prober that reconnects to start afresh spends the address's budget; once it is gone the
+  // whole address waits out the lockout, and other addresses are unaffected.
+  int spent = limit + 1;
+  PeerId next = 10;
+  while (spent <= core.config().failed_join_address_limit) {
+    connect(next, "Eve", "10.0.0.9");
+    for (int i = 0; i < limit && spent <= core.config().failed_join_address_limit; ++i, ++spent) {
+      packet(next, JoinRoom{"G" + std::to_string(spent)});
+      ASSERT_EQ(take_one<JoinRoomFailed>(next).code, Code::RoomNotFound) << "failure " << spent;
+    }
+    core.on_peer_disconnected(next++);
+  }
+  connect(next, "Eve", "10.0.0.9");
+  packet(next, JoinRoom{"SECRET"});
+  EXPECT_EQ(take_one<JoinRoomFailed>(next).code, Code::TooManyAttempts);
   connect(4, "Bo", "10.0.0.10");
-  join(4, "SECRET");
+  packet(4, JoinRoom{"NOPE"});
+  EXPECT_EQ(take_one<JoinRoomFailed>(4).code, Code::RoomNotFound);
 
   core.tick(core.config().failed_join_lockout + 0.5);
-  packet(1, LeaveRoom{false});  // makes room: 1 leaves, 4 is alone
-  packet(3, JoinRoom{"SECRET"});
-  EXPECT_EQ(take_one<JoinedRoom>(3).room_name, "SECRET");
+  packet(next, CreateRoom{"FRESH1", false, 2, false, ""});
+  EXPECT_EQ(take_one<JoinedRoom>(next).room_name, "FRESH1");
   EXPECT_GE(core.stats().rate_limited, 2u);
+}
+
+TEST_F(RelayCoreTest, ConnectionsPerAddressAreCapped) {
+  RelayConfig config;
+  config.max_peers_per_address = 2;
+  RelayCore capped(out, config);
+  capped.on_peer_connected(1, "10.0.0.1");
+  capped.on_peer_connected(2, "10.0.0.1");
+  capped.on_peer_connected(3, "10.0.0.1");
+  capped.on_peer_connected(4, "10.0.0.2");
+  EXPECT_EQ(out.disconnects, (std::map<PeerId, DisconnectReason>{{3, DisconnectReason::AddressLimit}}));
+  EXPECT_EQ(capped.stats().address_limited, 1u);
+  // A slot freed is a slot for the next connection.
+  capped.on_peer_disconnected(1);
+  capped.on_peer_connected(5, "10.0.0.1");
+  EXPECT_EQ(out.disconnects.size(), 1u);
+  EXPECT_EQ(capped.peer_count(), 3u);
+}
+
+TEST_F(RelayCoreTest, ABusyRelayRefusesNewRoomsButServesTheOnesItHas) {
+  party();
+  connect(3, "C");
+  core.set_busy(true);
+  packet(3, CreateRoom{"NEW001", false, 2, false, ""});
+  const auto failed = take_one<CreateRoomFailed>(3);
+  EXPECT_EQ(failed.code, Code::RelayBusy);
+  EXPECT_EQ(failed.message, "relay busy");
+  EXPECT_FALSE(core.room_exists("NEW001"));
+  packet(1, Rpc{0, "StillServed", RpcTarget::Others, {}});
+  EXPECT_EQ(take_one<RpcEvent>(2).method, "StillServed");
+  core.set_busy(false);
+  create(3, "NEW001");
+  EXPECT_EQ(core.stats().busy_refusals, 1u);
+}
+
+TEST_F(RelayCoreTest, ADroppedPeerLeavesItsRoomWithTheReason) {
+  party();
+  core.drop_peer(2, DisconnectReason::QueueOverflow);
+  EXPECT_EQ(out.disconnects.at(2), DisconnectReason::QueueOverflow);
+  EXPECT_EQ(take_one<MemberLeft>(1).actor, 2);
+  core.on_peer_disconnected(2);  // the host's later report is ignored
+  EXPECT_EQ(core.peer_count(), 1u);
 }
 
 TEST_F(RelayCoreTest, SpreadOutFailuresNeverLock) {
@@ -437,7 +492,7 @@ TEST_F(RelayCoreTest, GarbageIsCountedAndDroppedWhileOthersAreServed) {
 }
 
 TEST_F(RelayCoreTest, NicknamesAreSanitisedAndRenamesApplyToTheNextRoom) {
-  connect(1, "\x1b[31mAnn\xff");
+  connect(1, "\x1b[31mAnn\xc2\x85");
   connect(2, std::string(40, 'B'));
   create(1, "ROOM01");
   const JoinedRoom joined = join(2, "ROOM01");

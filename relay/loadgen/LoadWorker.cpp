@@ -92,7 +92,7 @@ bool LoadWorker::connect_some(std::size_t count) {
       return false;
     }
     c.peer->data = &c;
-    enet_peer_timeout(c.peer, 0, 10000, 10000);
+    enet_peer_timeout(c.peer, 0, 3000, 3000);
   }
   return true;
 }
@@ -213,7 +213,13 @@ void LoadWorker::service(int timeout_ms) {
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
         if (client) {
-          error_ = "a client was disconnected by the relay";
+          // The relay closes with a reason; a connection that went silent ends with none.
+          if (event.data == 0) {
+            error_ = "relay lost: a client's connection went silent";
+          } else {
+            error_ = "a client was disconnected by the relay (" +
+                     std::string(disconnect_reason_name(static_cast<DisconnectReason>(event.data))) + ")";
+          }
           client->peer = nullptr;
         }
         break;

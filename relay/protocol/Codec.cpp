@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "relay/protocol/Limits.h"
+#include "relay/protocol/Text.h"
 
 namespace qb::relay {
 
@@ -289,7 +290,12 @@ class FieldReader {
       fail(DecodeError::TooLong);
       return {};
     }
-    return std::string(o.via.str.ptr, o.via.str.size);
+    const std::string_view text(o.via.str.ptr, o.via.str.size);
+    if (!valid_utf8(text)) {
+      fail(DecodeError::BadText);
+      return {};
+    }
+    return std::string(text);
   }
 
   float number_of(const msgpack::object& o) {
@@ -666,6 +672,7 @@ std::string_view decode_error_name(DecodeError error) {
     case DecodeError::UnknownType: return "unknown_type";
     case DecodeError::BadField: return "bad_field";
     case DecodeError::TooLong: return "too_long";
+    case DecodeError::BadText: return "bad_text";
   }
   return "unknown";
 }

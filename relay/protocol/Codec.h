@@ -18,6 +18,7 @@ enum class DecodeError : std::uint8_t {
   UnknownType,   // a message type this side does not receive
   BadField,      // wrong field count, type, range or a non-finite float
   TooLong,       // a text or list field beyond its limit
+  BadText,       // a text field that is not valid UTF-8
 };
 
 std::string_view decode_error_name(DecodeError error);

@@ -169,6 +169,22 @@ TEST(Codec, UntrustedBytesAreRejectedWithAReason) {
          p.pack(1);
        }),
        DecodeError::Malformed},
+      // Every text field is checked as UTF-8 at the door, whatever message it is in.
+      {"method not UTF-8", packed([](P& p) { p.pack_array(5); p.pack(6); p.pack(0); p.pack(std::string("M\xff")); p.pack(0); p.pack_array(0); }),
+       DecodeError::BadText},
+      {"nickname with a stray continuation", packed([](P& p) { p.pack_array(4); p.pack(1); p.pack(std::string("quillbox")); p.pack(1); p.pack(std::string("A\x80")); }),
+       DecodeError::BadText},
+      {"room code with a surrogate", packed([](P& p) { p.pack_array(2); p.pack(4); p.pack(std::string("AB\xed\xa0\x80")); }),
+       DecodeError::BadText},
+      {"template with an overlong form", packed([](P& p) {
+         p.pack_array(5); p.pack(7); p.pack(100001); p.pack(std::string("T\xc0\xaf"));
+         p.pack_array(3); p.pack(0.0f); p.pack(0.0f); p.pack(0.0f);
+         p.pack_array(4); p.pack(0.0f); p.pack(0.0f); p.pack(0.0f); p.pack(1.0f);
+       }),
+       DecodeError::BadText},
+      {"text arg cut mid-character", packed([](P& p) { pack_rpc_head(p, 1); p.pack(std::string("\xc3")); }), DecodeError::BadText},
+      {"lobby past U+10FFFF", packed([](P& p) { p.pack_array(6); p.pack(3); p.pack(std::string("R")); p.pack(false); p.pack(2); p.pack(false); p.pack(std::string("\xf4\x90\x80\x80")); }),
+       DecodeError::BadText},
       {"huge declared array", std::vector<std::uint8_t>{0xdd, 0xff, 0xff, 0xff, 0xff}, DecodeError::Malformed},
       {"huge declared string", std::vector<std::uint8_t>{0x92, 0x04, 0xdb, 0x7f, 0xff, 0xff, 0xff}, DecodeError::Malformed},
   };

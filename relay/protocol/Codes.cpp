@@ -23,6 +23,7 @@ constexpr CodeText kCodeTexts[] = {
     {Code::AlreadyInRoom, "already_in_room", "already in a room; leave it first"},
     {Code::TooManyAttempts, "too_many_attempts", "too many failed attempts; wait and try again"},
     {Code::NotInRoom, "not_in_room", "not in a room"},
+    {Code::RelayBusy, "relay_busy", "relay busy"},
     {Code::ViewIdOutOfRange, "view_id_out_of_range", "view id outside the sender's range"},
     {Code::ViewIdInUse, "view_id_in_use", "view id already used in this room"},
     {Code::ObjectLimit, "object_limit", "too many networked objects in this room"},
@@ -55,6 +56,9 @@ std::string_view disconnect_reason_name(DisconnectReason reason) {
     case DisconnectReason::ServerShutdown: return "server_shutdown";
     case DisconnectReason::HandshakeTimeout: return "handshake_timeout";
     case DisconnectReason::TimedOut: return "timed_out";
+    case DisconnectReason::RelayFull: return "relay_full";
+    case DisconnectReason::AddressLimit: return "address_limit";
+    case DisconnectReason::QueueOverflow: return "queue_overflow";
   }
   return "unknown";
 }

@@ -25,6 +25,7 @@ enum class Code : std::uint16_t {
   AlreadyInRoom = 15,
   TooManyAttempts = 16,
   NotInRoom = 17,
+  RelayBusy = 18,  // CreateRoomFailed (and JoinRoomFailed without its directory): try again shortly
   ViewIdOutOfRange = 20,
   ViewIdInUse = 21,
   ObjectLimit = 22,
@@ -38,6 +39,9 @@ enum class DisconnectReason : std::uint32_t {
   ServerShutdown = 3,    // the relay is stopping
   HandshakeTimeout = 4,  // no Hello in time
   TimedOut = 5,          // the peer stopped answering (told to the core by its host)
+  RelayFull = 6,         // every connection slot of the relay is taken
+  AddressLimit = 7,      // too many connections from the peer's address
+  QueueOverflow = 8,     // the peer did not take its messages; its outgoing queue went over the cap
 };
 
 // Short English text for a code, as sent in the message field of failures.

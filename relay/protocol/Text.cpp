@@ -81,6 +81,22 @@ std::string sanitize_nickname(std::string_view raw) {
   return clean;
 }
 
+bool valid_utf8(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    // ASCII runs are the common case: skip them a byte at a time without decoding.
+    if (static_cast<std::uint8_t>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    char32_t c = 0;
+    const std::size_t length = decode_utf8(text, pos, c);
+    if (length == 0) return false;
+    pos += length;
+  }
+  return true;
+}
+
 bool printable_utf8(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {

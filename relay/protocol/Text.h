@@ -15,6 +15,9 @@ std::string sanitize_nickname(std::string_view raw);
 // (case-sensitive, no trimming).
 bool valid_room_name(std::string_view name);
 
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool valid_utf8(std::string_view text);
+
 // True when `text` is valid UTF-8 without control characters.
 bool printable_utf8(std::string_view text);
 

@@ -39,6 +39,16 @@ TEST(Text, NicknamesAreSanitised) {
   EXPECT_TRUE(printable_utf8(clean));
 }
 
+TEST(Text, Utf8Validity) {
+  for (const std::string ok : {"", "plain", "salle \xc3\xa0 manger", "\xf0\x9f\x8e\x88", "\xef\xbf\xbf", "\x01"}) {
+    EXPECT_TRUE(valid_utf8(ok)) << ok;
+  }
+  for (const std::string bad : {"\xff", "a\x80", "\xc3", "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                                "\xf8\x88\x80\x80\x80"}) {
+    EXPECT_FALSE(valid_utf8(bad)) << bad;
+  }
+}
+
 TEST(Text, RoomNames) {
   EXPECT_TRUE(valid_room_name("AB12CD"));
   EXPECT_TRUE(valid_room_name("salle à manger"));
