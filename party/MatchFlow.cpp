@@ -327,7 +327,7 @@ void MatchFlow::request_replay() {
     return;
   }
   if (replay_ == ReplayState::Closed || !other_present()) {
-    log().info("replay request ignored: the other player has left");
+    log().info("replay request ignored: the other player has left ({} in the room, replay {})", net() ? net()->room_player_count() : -1, static_cast<int>(replay_));
     return;
   }
   replay_ = replay_ == ReplayState::Requested ? ReplayState::Crossed : ReplayState::Requesting;
