@@ -98,8 +98,8 @@ void ComputerOpponent::on_frame_end(platform::Device&) {
   }
   if (phase_ == Phase::Playing && accept_at_ < 0.0 && !hands_->busy()) {
     bot_->decide(static_cast<float>(now - last_decide_));
+    last_decide_ = now;
   }
-  last_decide_ = now;
   hands_->feed();
   device_->step();
 }

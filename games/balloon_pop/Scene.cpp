@@ -4,11 +4,11 @@
 #include <string>
 
 #include "games/balloon_pop/Balloon.h"
+#include "games/balloon_pop/BalloonPopBot.h"
 #include "games/balloon_pop/DestroyBalloon.h"
 #include "games/balloon_pop/GamePlay.h"
 #include "games/balloon_pop/MainMenuScript.h"
 #include "games/balloon_pop/NetworkManager.h"
-#include "platform/render/model/SpriteRenderer.h"
 #include "party/OnlineMenus.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Camera.h"
@@ -19,6 +19,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/physics2d/BoxCollider2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
+#include "platform/render/model/SpriteRenderer.h"
 #include "platform/ui/UiBuilder.h"
 #include "shell/ShareAndRate.h"
 #include "shell/Soundmanager.h"
@@ -163,6 +164,7 @@ void build_scene(Scene& scene) {
   pop.clip = "pop";
   sound_manager.user_click_sound = pop.ref<AudioSource>();
   scene.create_object("ShareAndRate").add_component<shell::ShareAndRate>();
+  party::add_bot<BalloonPopBot>(scene);
 
   GameObject& gm = scene.create_object("GameManager");
   gm.add_component<NetworkView>().view_id = kGameManagerViewId;

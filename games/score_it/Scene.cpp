@@ -8,6 +8,7 @@
 #include "games/score_it/MainMenuScoreit.h"
 #include "games/score_it/NetworkManager_ScoreIt.h"
 #include "games/score_it/NormalBasket.h"
+#include "games/score_it/ScoreItBot.h"
 #include "games/score_it/ScoreitGameManager.h"
 #include "games/score_it/TheBall.h"
 #include "party/OnlineMenus.h"
@@ -297,6 +298,7 @@ void build_scene(Scene& scene) {
   player.musicsGame = "music";
   player.soundGameover = "gameover";
   scene.create_object("ShareAndRate").add_component<shell::ShareAndRate>();
+  party::add_bot<ScoreItBot>(scene);
 
   GameObject& gm = scene.create_object("GameManager");
   gm.add_component<NetworkView>().view_id = kGameManagerViewId;

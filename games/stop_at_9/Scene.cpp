@@ -2,6 +2,7 @@
 
 #include "games/stop_at_9/MainMenuStopAT9.h"
 #include "games/stop_at_9/NetworkManager_StopAt9.h"
+#include "games/stop_at_9/StopAt9Bot.h"
 #include "games/stop_at_9/StopAt9GameScript.h"
 #include "party/GameRig.h"
 #include "platform/engine/SceneRegistry.h"
@@ -31,6 +32,7 @@ void build_scene(Scene& scene) {
   StopAt9GameScript& game = rig.game;
   rig.menu.game_play = game.ref<StopAt9GameScript>();
   rig.party.Gameplay = game.ref<StopAt9GameScript>();
+  party::add_bot<StopAt9Bot>(scene);
 
   // --- the stopwatch screen ------------------------------------------------------------------------
   GameObject& screen = *rig.menus.game_play_screen;

@@ -1,0 +1,38 @@
+#include "bench/match/Matches.h"
+
+#include "games/balloon_pop/BalloonPopBot.h"
+#include "games/balloon_pop/Scene.h"
+#include "games/score_it/Scene.h"
+#include "games/score_it/ScoreItBot.h"
+#include "games/stop_at_9/Scene.h"
+#include "games/stop_at_9/StopAt9Bot.h"
+#include "platform/engine/Device.h"
+
+namespace qb::bench {
+
+namespace {
+// A game's entry: its scene, registered on each device, and the scripted player for its side.
+template <class Bot>
+MatchEntry entry(std::string name, int scene, void (*register_scene)(platform::SceneRegistry&)) {
+  MatchEntry e;
+  e.name = std::move(name);
+  e.match.scene = scene;
+  e.match.setup = [register_scene](platform::Device& d) { register_scene(d.scenes()); };
+  e.match.player = testing::scripted_player<Bot>;
+  return e;
+}
+}  // namespace
+
+const std::vector<MatchEntry>& matches() {
+  static const std::vector<MatchEntry> all = {
+      entry<games::stop_at_9::StopAt9Bot>("Stop at 9", games::stop_at_9::kBuildIndex,
+                                          games::stop_at_9::register_scene),
+      entry<games::score_it::ScoreItBot>("Score it", games::score_it::kBuildIndex,
+                                         games::score_it::register_scene),
+      entry<games::balloon_pop::BalloonPopBot>("Balloon pop", games::balloon_pop::kBuildIndex,
+                                               games::balloon_pop::register_scene),
+  };
+  return all;
+}
+
+}  // namespace qb::bench

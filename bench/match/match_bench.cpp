@@ -1,0 +1,42 @@
+// A whole online match of each game, simulated as fast as it runs: the player's device and the
+// computer's in one process on the in-process relay, a scripted player against the computer, no
+// drawing. Reports milliseconds of real time per match and the match's virtual length.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "bench/match/Matches.h"
+
+namespace {
+
+void simulate(benchmark::State& state, qb::testing::VsComputerMatch match) {
+  double virtual_seconds = 0.0;
+  double frames = 0.0;
+  std::uint64_t seed = 1;
+  for (auto _ : state) {
+    match.seed = seed++;
+    const qb::testing::VsComputerResult r = qb::testing::play_match_vs_computer(match);
+    if (r.outcome == qb::testing::Outcome::None) {
+      state.SkipWithError(r.why.c_str());
+      return;
+    }
+    virtual_seconds += r.seconds;
+    frames += static_cast<double>(r.frames);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["match_s"] = virtual_seconds / n;  // virtual seconds, party start to result
+  state.counters["frames"] = frames / n;
+}
+
+const bool registered = [] {
+  for (const qb::bench::MatchEntry& e : qb::bench::matches()) {
+    benchmark::RegisterBenchmark(("match/" + e.name).c_str(), simulate, e.match)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+  }
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,35 @@
+// The computer in Stop at 9 against a scripted player over many seeds.
+#include "games/stop_at_9/StopAt9Bot.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "games/stop_at_9/Scene.h"
+#include "platform/engine/Device.h"
+#include "testing/VsComputer.h"
+
+namespace qb::games::stop_at_9 {
+namespace {
+
+constexpr float kFrame = 1.0f / 20.0f;  // a slow phone: a third of the frames to simulate
+
+TEST(StopAt9Computer, TwentySeededMatchesEndWithBothOutcomes) {
+  std::map<testing::Outcome, int> seen;
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    testing::VsComputerMatch m;
+    m.scene = kBuildIndex;
+    m.seed = seed;
+    m.frame_seconds = kFrame;
+    m.setup = [](platform::Device& d) { register_scene(d.scenes()); };
+    m.player = testing::scripted_player<StopAt9Bot>;
+    const testing::VsComputerResult r = testing::play_match_vs_computer(m);
+    ASSERT_NE(r.outcome, testing::Outcome::None) << "seed " << seed << ": " << r.why;
+    ++seen[r.outcome];
+  }
+  EXPECT_GT(seen[testing::Outcome::Win], 0);
+  EXPECT_GT(seen[testing::Outcome::Lose], 0);
+}
+
+}  // namespace
+}  // namespace qb::games::stop_at_9
