@@ -10,6 +10,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
+#include "shell/ProfileKeys.h"
 
 namespace qb::party {
 
@@ -43,7 +44,7 @@ bool ComputerOpponent::start(const std::string& code) {
   const auto low = static_cast<std::uint64_t>(player_->random().range(0, INT_MAX));
   device_ = make_device_((high << 31) ^ low);
   if (!device_) return false;
-  device_->settings().set_string("PlayerName", kNickname);
+  shell::set(device_->settings(), shell::kPlayerName, kNickname);
   if (!device_->load_scene_now(scene)) {
     player_->log().error("the computer cannot open scene {}", scene);
     device_.reset();

@@ -9,6 +9,7 @@ namespace qb::party {
 
 void DisplayPlayerName::follow(platform::GameObject& target) {
   Target = target.ref();
+  if (!rect) start();
   game_object().set_active(true);
 }
 

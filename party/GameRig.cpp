@@ -33,7 +33,7 @@ void name_card(ui::Parent bar, const std::string& name, const std::string& name_
   card.border_width = Theme::border_width;
   Text& n = ui::fitted_text(card, name_text, Placement::top(kNameLineHeight, Theme::space_s), "", Theme::font_body,
                             color);
-  Text& s = ui::text(card, score_name, Placement::bottom(hud.height - kNameLineHeight - 2 * Theme::space_s, Theme::space_s),
+  Text& s = ui::text(card, score_name, Placement::bottom(hud.height - kNameLineHeight - 20.0f, Theme::space_s),
                      hud.score_text, hud.score_font);
   s.bold = true;
   card_field = card.game_object().ref();
@@ -61,8 +61,9 @@ void build_hud(GameObject& screen, MenuController& menu, const RigHud& hud) {
   }
   if (hud.name_labels) {
     auto label = [&](const std::string& name, Color color) {
-      Panel& p = ui::panel(screen, name, Placement::at(Anchor::TopLeft, hud.name_label_size), Theme::surface,
-                           Theme::radius_small);
+      // Pivot in the middle: the label is centred on the point it follows.
+      const Placement centred{{0.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, hud.name_label_size};
+      Panel& p = ui::panel(screen, name, centred, Theme::surface, Theme::radius_small);
       p.raycast_target = false;  // never in the way of a tap on the game
       p.border_color = color;
       p.border_width = Theme::border_width;

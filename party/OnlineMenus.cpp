@@ -101,8 +101,8 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   GameObject* root = nullptr;
   {
     GameObject& col = popup(canvas, "MultiplayerManiMenu", 670, &root);
-    line(col, "OnlineTitle", "Play with a friend", 70, Theme::font_heading);
-    line(col, "OnlineHint", "Create a party and share its code,\nor join your friend's party.", 90,
+    line(col, "OnlineTitle", "Play online", 70, Theme::font_heading);
+    line(col, "OnlineHint", "Make a party and share its code, join\na friend's party, or play the computer.", 90,
          Theme::font_caption, Theme::text_muted);
     action(col, "CreatePartyButton", "Create party", call(party, &PartyManager::CreateParty), ButtonStyle::accent());
     action(col, "JoinPartyButton", "Join with a code", call(party, &PartyManager::IntroduceCode));

@@ -4,6 +4,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Settings.h"
+#include "shell/ProfileKeys.h"
 #include "platform/ui/Image.h"
 
 namespace qb::shell {
@@ -14,9 +15,9 @@ using platform::show;
 void GameLauncher::start() {
   auto& settings = device().settings();
   // A value of another type reads as absent, as does an empty nickname (nothing to show).
-  if (!settings.has_int("SoundVolume")) settings.set_int("SoundVolume", 1);
+  if (!settings.has_int(kSoundVolume.name)) set(settings, kSoundVolume, 1);
   device().set_orientation(platform::Orientation::Portrait);
-  playerName = settings.get_string("PlayerName");
+  playerName = nickname(settings);
   if (playerName.empty()) {
     show(NicknamePanel);
   }
@@ -33,25 +34,25 @@ void GameLauncher::update() {
 
 void GameLauncher::SaveNickName() {
   auto& settings = device().settings();
-  settings.set_string("PlayerName", platform::text_of(NickNameText));
+  set(settings, kPlayerName, platform::text_of(NickNameText));
   hide(NicknamePanel);
-  playerName = settings.get_string("PlayerName");
+  playerName = nickname(settings);
   platform::set_text(PlayerNameText, playerName);
 }
 
 void GameLauncher::AdjustSound() {
   auto& settings = device().settings();
-  const int v = settings.get_int("SoundVolume");
+  const int v = get(settings, kSoundVolume);
   if (v == 0) {
-    settings.set_int("SoundVolume", 1);
+    set(settings, kSoundVolume, 1);
   } else if (v == 1) {
-    settings.set_int("SoundVolume", 0);
+    set(settings, kSoundVolume, 0);
   }
   UpdateSoundSettings();
 }
 
 void GameLauncher::UpdateSoundSettings() {
-  const int v = device().settings().get_int("SoundVolume");
+  const int v = get(device().settings(), kSoundVolume);
   auto* image = SoundOnOfimage.get();
   if (!image) return;
   if (v == 1) {

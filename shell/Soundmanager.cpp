@@ -3,12 +3,13 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Settings.h"
+#include "shell/ProfileKeys.h"
 
 namespace qb::shell {
 
 void Soundmanager::awake() { register_instance(this); }
 
-bool Soundmanager::sound_on() const { return device().settings().get_int("SoundVolume") == 1; }
+bool Soundmanager::sound_on() const { return get(device().settings(), kSoundVolume) == 1; }
 
 void Soundmanager::start() {
   const bool on = sound_on();

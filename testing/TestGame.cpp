@@ -13,6 +13,7 @@
 #include "platform/ui/UiRefs.h"
 #include "shell/ShareAndRate.h"
 #include "shell/Soundmanager.h"
+#include "shell/ProfileKeys.h"
 
 namespace qb::testing {
 
@@ -90,7 +91,7 @@ void FirstFamilyManager::StartGame_MP() {
 void FirstFamilyManager::StartGame() {
   auto* m = test_menu(*this);
   if (!m) return;
-  IsMP = device().settings().get_string("GameMode") == "MP";
+  IsMP = shell::online(device().settings());
   if (auto* a = ads()) a->hide_banner();
   Player_1_Score = 0;
   Player_2_Score = 0;

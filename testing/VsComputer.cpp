@@ -7,6 +7,7 @@
 #include "platform/engine/Settings.h"
 #include "testing/Harness.h"
 #include "testing/UiDriver.h"
+#include "shell/ProfileKeys.h"
 
 namespace qb::testing {
 
@@ -46,7 +47,7 @@ VsComputerResult play_match_vs_computer(const VsComputerMatch& match) {
   Harness h(options);
   h.add_computer(0);
   platform::Device& player = h.master();
-  player.settings().set_string("PlayerName", "Player");
+  shell::set(player.settings(), shell::kPlayerName, "Player");
   player.load_scene_now(match.scene);
   h.step();
   if (!play_vs_computer(h)) {

@@ -4,7 +4,9 @@
 //   UiFrameRotated   the same with every sprite tilted at its own fixed angle
 //   UiFrameSpinning  every sprite turning to a new angle each frame (no kept copies possible)
 //   UiFrameSpinningFast  the same with Painter2D::set_fast_software_rotation (nearest texel)
-//   Cubes3D          300 lit cubes in perspective, sorted and drawn
+//   Cubes3D          300 lit cubes in perspective, drawn with the depth test
+//   DepthMeshes3D    300 lit meshes of four shapes (boxes, ring slices, cylinders, spheres) that
+//                    cross and sit inside each other, depth-tested, a floor under them
 // Every frame is drawn completely: clear, draw, flush.
 #include "platform/render/Camera3D.h"
 #include "platform/render/model/Mesh3D.h"
@@ -173,12 +175,56 @@ void BM_Cubes3D(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(drawn);
 }
 
+void BM_DepthMeshes3D(benchmark::State& state) {
+  auto ctx = make_context(state);
+  if (!ctx) return;
+  const std::array<Mesh3D, 4> shapes{Mesh3D::box({1.6f, 0.5f, 0.9f}), Mesh3D::ring_sector(0.6f, 1.2f, 0.3f, 0, 300),
+                                     Mesh3D::cylinder(16), Mesh3D::sphere(12, 8)};
+  const Mesh3D floor = Mesh3D::grid(1);
+  std::mt19937 rng(11);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  struct Item {
+    const Mesh3D* mesh;
+    glm::mat4 model;
+    Rgba8 color;
+  };
+  std::vector<Item> items;
+  for (int i = 0; i < 300; ++i) {
+    // Packed closely, so many overlap and intersect.
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), {uniform(-4, 4), uniform(-7, 7), uniform(-8, 2)});
+    m = glm::rotate(m, uniform(0, 6.28f), glm::normalize(glm::vec3(uniform(-1, 1), uniform(-1, 1), 0.5f)));
+    items.push_back({&shapes[static_cast<std::size_t>(i) % shapes.size()], glm::scale(m, glm::vec3(uniform(0.6f, 1.3f))),
+                     Rgba8{static_cast<std::uint8_t>(uniform(60, 255)), static_cast<std::uint8_t>(uniform(60, 255)),
+                           static_cast<std::uint8_t>(uniform(60, 255)), 255}});
+  }
+  const glm::mat4 floor_model = glm::scale(glm::translate(glm::mat4(1.0f), {0, -8, -3}), {30, 1, 30});
+  Camera3D cam;
+  cam.position = {0.0f, 3.0f, 14.0f};
+  cam.look_at({0.0f, 0.0f, -3.0f});
+  std::size_t drawn = 0;
+  for (auto _ : state) {
+    ctx->begin_frame({22, 26, 46, 255});
+    Renderer3D& r3d = ctx->renderer3d();
+    r3d.set_camera(cam);
+    r3d.draw_mesh(floor, floor_model, Rgba8{90, 96, 120, 255});
+    for (const Item& item : items) {
+      r3d.draw_mesh(*item.mesh, item.model, item.color);
+    }
+    ctx->end_frame();
+    drawn = r3d.last_stats().triangles_out;
+  }
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["triangles"] = static_cast<double>(drawn);
+}
+
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiFrameTinted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiFrameRotated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiFrameSpinning)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiFrameSpinningFast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cubes3D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepthMeshes3D)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/NumberText.h"
-#include "platform/engine/Settings.h"
+#include "shell/ProfileKeys.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
 #include "platform/tween/Tweens.h"
@@ -34,12 +34,10 @@ constexpr float kSwell = 1.2f;               // Scale_Object's peak scale
 constexpr float kSwellSeconds = 0.2f;        // each half of Scale_Object
 
 party::FlowTraits balloon_pop_flow() {
-  party::FlowTraits t;
-  t.family = party::FlowTraits::Family::Own;
+  party::FlowTraits t = party::FlowTraits::own();
   t.request_clears = party::FlowTraits::RequestClears::GameplayOnly;
   t.after_reject = party::FlowTraits::AfterReject::MenuReplayAtOnce;
-  t.on_rejected = party::FlowTraits::OnRejected::RejectionPanel;
-  t.request_hides_results_panel = false;
+  t.request_hides_results_panel = false;  // no ResultsPanel: its own result dialogs
   return t;
 }
 
@@ -83,7 +81,7 @@ void GamePlay::stop_match_routines() {
 // --- single player ------------------------------------------------------------------------------
 
 void GamePlay::StartGame() {
-  IsMP = device().settings().get_string("GameMode") == "MP";
+  IsMP = shell::online(device().settings());
   if (!IsMP) {
     if (auto* m = main_menu()) {
       hide(m->Player_1Name);
@@ -231,7 +229,7 @@ void GamePlay::Replay() {
 // --- online -------------------------------------------------------------------------------------
 
 void GamePlay::StartGameMP() {
-  IsMP = device().settings().get_string("GameMode") == "MP";
+  IsMP = shell::online(device().settings());
   if (auto* v = view()) v->rpc("StartGame_Multiplayer", platform::RpcTarget::All);
 }
 

@@ -4,23 +4,25 @@
 namespace qb::games::balloon_pop {
 
 class GamePlay;
-using party::PanelRef;
 
 // Balloon pop's menu controller: the shortest hide list, no "MainMenu" state and no result fields
-// (the game manager owns its result dialogs).
-class MainMenuScript : public party::MenuController {
+// (the game manager owns its result dialogs). Replay leaves the party (online) and reloads the
+// scene, back to its menu.
+class MainMenuScript : public party::GameMenuController<MainMenuScript> {
  public:
-  PanelRef Player_1Name;  // name areas; the texts inside get the nicknames online
-  PanelRef Player_2Name;
+  party::PanelRef& Player_1Name = Player_1NameOBJ;  // this game's names for the name areas
+  party::PanelRef& Player_2Name = Player_2NameOBJ;
   party::Ref<GamePlay> game_play;
 
-  MainMenuScript();
-  void awake() override;
-  // Online: leave the party first. Then the scene reloads, back to its menu.
-  void Replay() override;
+  MainMenuScript() : GameMenuController(traits()) {}
 
- protected:
-  void start_single_player() override;
+  static constexpr party::MenuTraits traits() {
+    party::MenuTraits t = party::MenuTraits::own();
+    t.hide_list = party::MenuTraits::HideList::Short;
+    t.has_main_menu_state = false;
+    t.replay = party::MenuTraits::ReplayDoes::LeaveOnlineThenReload;
+    return t;
+  }
 };
 
 }  // namespace qb::games::balloon_pop

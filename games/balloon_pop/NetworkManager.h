@@ -5,13 +5,9 @@ namespace qb::games::balloon_pop {
 
 // Balloon pop's party manager: cancelling hides the connecting panel, and a lost connection
 // leaves the panels as they are.
-class NetworkManager : public party::PartyManager {
+class NetworkManager : public party::GamePartyManager<NetworkManager> {
  public:
-  NetworkManager();
-  void awake() override;
-
- protected:
-  void start_match() override;
+  NetworkManager() : GamePartyManager({.cancel_hides_connecting_panel = true, .handles_disconnected = false}) {}
 };
 
 }  // namespace qb::games::balloon_pop

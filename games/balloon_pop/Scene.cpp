@@ -9,9 +9,8 @@
 #include "games/balloon_pop/GamePlay.h"
 #include "games/balloon_pop/MainMenuScript.h"
 #include "games/balloon_pop/NetworkManager.h"
-#include "party/OnlineMenus.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/engine/Camera.h"
+#include "party/GameRig.h"
+#include "platform/render/model/SpriteRenderer.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/NumberText.h"
 #include "platform/engine/Scene.h"
@@ -19,9 +18,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/physics2d/BoxCollider2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
-#include "platform/render/model/SpriteRenderer.h"
 #include "platform/ui/UiBuilder.h"
-#include "shell/ShareAndRate.h"
 #include "shell/Soundmanager.h"
 
 namespace qb::games::balloon_pop {
@@ -31,8 +28,6 @@ using namespace qb::platform;
 namespace {
 // Editor-set values of this scene. World units: the camera shows 7.2 x 12.8 units, 100 screen
 // reference units to the unit, centred on the origin.
-constexpr int kGameManagerViewId = 1;
-constexpr int kPartyManagerViewId = 2;
 constexpr float kCameraHalfHeight = 6.4f;
 constexpr int kFirstMatchSeconds = 30;      // `time` of the first single-player match
 constexpr float kMinSpawnWait = 0.4f;       // seconds
@@ -147,40 +142,23 @@ GameObject& result_dialog(GameObject& screen, const char* name, const char* verd
 
 void build_scene(Scene& scene) {
   Device& device = scene.device();
-  GameObject& camera = scene.create_object("Main Camera");
-  camera.set_tag("MainCamera");
-  camera.transform().set_position({0.0f, 0.0f, -10.0f});
-  auto& cam = camera.add_component<Camera>();
-  cam.orthographic = true;
-  cam.orthographic_size = kCameraHalfHeight;
-  cam.background = Theme::background;
-
-  GameObject& sounds = scene.create_object("Soundmanager");
-  auto& sound_manager = sounds.add_component<shell::Soundmanager>();
-  auto& click = sounds.add_component<AudioSource>();
-  click.clip = "click";
-  sound_manager.click_sound = click.ref<AudioSource>();
-  auto& pop = sounds.add_component<AudioSource>();
-  pop.clip = "pop";
-  sound_manager.user_click_sound = pop.ref<AudioSource>();
-  scene.create_object("ShareAndRate").add_component<shell::ShareAndRate>();
-  party::add_bot<BalloonPopBot>(scene);
-
-  GameObject& gm = scene.create_object("GameManager");
-  gm.add_component<NetworkView>().view_id = kGameManagerViewId;
-  auto& game = gm.add_component<GamePlay>();
-  game.sound_manager = sound_manager.ref<shell::Soundmanager>();
+  party::RigOptions options;
+  options.title = "Balloon pop";
+  options.tagline = "Pop more balloons than your rival\nin 30 seconds. Tap them!";
+  options.camera.orthographic_size = kCameraHalfHeight;
+  options.sounds.user_click = "pop";
+  options.results = false;          // its own result dialogs
+  options.hud.name_cards = false;   // its own score cards with the name areas
+  auto rig = party::build_game_rig<GamePlay, MainMenuScript, NetworkManager>(scene, options,
+                                                                            {.play = &GamePlay::StartGame});
+  GamePlay& game = rig.game;
+  MainMenuScript& menu = rig.menu;
+  game.sound_manager = rig.sound_manager.ref<shell::Soundmanager>();
   game.time = kFirstMatchSeconds;
   game.min_time = kMinSpawnWait;
   game.max_time = kMaxSpawnWait;
-
-  GameObject& nm = scene.create_object("NetworkManager");
-  nm.add_component<NetworkView>().view_id = kPartyManagerViewId;
-  auto& party = nm.add_component<NetworkManager>();
-
-  auto& menu = scene.create_object("MenuController").add_component<MainMenuScript>();
   menu.game_play = game.ref<GamePlay>();
-  menu.sound_manager = sound_manager.ref<shell::Soundmanager>();
+  party::add_bot<BalloonPopBot>(scene);
 
   // --- the play area ---------------------------------------------------------------------------
   GameObject& sky = scene.create_object("Sky");
@@ -225,13 +203,7 @@ void build_scene(Scene& scene) {
   device.templates().add(kOnlineBalloonTemplate,
                          [](GameObject& root) { build_balloon(root, true, Ref<GamePlay>{}); });
 
-  // --- the shared menus ---------------------------------------------------------------------------
-  party::OnlineMenuOptions options;
-  options.title = "Balloon pop";
-  options.tagline = "Pop more balloons than your rival\nin 30 seconds. Tap them!";
-  options.results = false;
-  const party::OnlineMenus menus = party::build_online_menus(scene, menu, party, game, options);
-
+  const party::OnlineMenus& menus = rig.menus;
   {
     // Three balloons on the menu screen, between the tagline and the buttons.
     auto& row = ui::hstack(*menus.main_menu_screen, "MenuBalloons",

@@ -7,17 +7,17 @@
 #include "platform/engine/Contact.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
 #include "platform/physics2d/CircleCollider2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
 #include "platform/render/model/SpriteRenderer.h"
+#include "shell/ProfileKeys.h"
 #include "shell/SoundManager.h"
 
 namespace qb::games::score_it {
 
 void Ball::start() {
-  IsMP = device().settings().get_string("GameMode") == "MP";
+  IsMP = shell::online(device().settings());
   if (auto* rb = game_object().get_component<platform::Rigidbody2D>()) rig = rb->ref<platform::Rigidbody2D>();
   if (auto* a = game_object().get_component<platform::Animator>()) anim = a->ref<platform::Animator>();
   if (auto* c = game_object().get_component<platform::CircleCollider2D>()) {

@@ -3,26 +3,11 @@
 
 namespace qb::games::score_it {
 
-using party::PanelRef;
-using party::TextRef;
-
-class MainMenuScoreit : public party::MenuController {
+class MainMenuScoreit : public party::GameMenuController<MainMenuScoreit> {
  public:
-  TextRef GameTime;
-  TextRef Player_1_TimeText;
-  TextRef Player_2_TimeText;
-  TextRef Player_1_NameText;
-  TextRef Player_2_NameText;
-  PanelRef Player_1NameOBJ;
-  PanelRef Player_2NameOBJ;
+  party::TextRef& GameTime = GameTimeText;  // this game's name for the match clock
 
-  MainMenuScoreit();
-  void awake() override;
-  // Leaves the party and goes to the hub.
-  void Replay() override;
-
- protected:
-  void start_single_player() override;
+  MainMenuScoreit() : GameMenuController(party::MenuTraits::first_family()) {}
 };
 
 }  // namespace qb::games::score_it

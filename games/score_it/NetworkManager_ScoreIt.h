@@ -3,13 +3,9 @@
 
 namespace qb::games::score_it {
 
-class NetworkManager_ScoreIt : public party::PartyManager {
+class NetworkManager_ScoreIt : public party::GamePartyManager<NetworkManager_ScoreIt> {
  public:
-  NetworkManager_ScoreIt();
-  void awake() override;
-
- protected:
-  void start_match() override;
+  NetworkManager_ScoreIt() : GamePartyManager(party::PartyTraits::first_family()) {}
 };
 
 }  // namespace qb::games::score_it

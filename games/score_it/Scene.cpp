@@ -11,23 +11,17 @@
 #include "games/score_it/ScoreItBot.h"
 #include "games/score_it/ScoreitGameManager.h"
 #include "games/score_it/TheBall.h"
-#include "party/OnlineMenus.h"
+#include "party/GameRig.h"
 #include "platform/anim/Animator.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/engine/Camera.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneRegistry.h"
 #include "platform/engine/Time.h"
-#include "platform/net/NetworkView.h"
 #include "platform/physics2d/BoxCollider2D.h"
 #include "platform/physics2d/CircleCollider2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
 #include "platform/render/model/SpriteRenderer.h"
 #include "platform/ui/UiBuilder.h"
-#include "shell/ShareAndRate.h"
-#include "shell/SoundManager.h"
-#include "shell/Soundmanager.h"
 
 namespace qb::games::score_it {
 
@@ -35,8 +29,6 @@ using namespace qb::platform;
 
 namespace {
 // Editor-set values of this scene. World units: the camera shows 9 x 16 of them (80 px each).
-constexpr int kGameManagerViewId = 1;
-constexpr int kPartyManagerViewId = 2;
 constexpr float kCameraHalfHeight = 8.0f;
 
 // The ball: a shot straight up rises kApexHeight above the spawn line, clearing the basket.
@@ -90,10 +82,6 @@ constexpr Color kFloorEdgeColor = Color::rgba8(206, 138, 84);
 constexpr Color kCourtLineColor = Color::rgba8(245, 247, 255, 110);
 constexpr Color kHintColor = Color::rgba8(255, 236, 214);
 
-// The HUD.
-constexpr float kNameCardWidth = 230.0f;
-constexpr float kTimerCardWidth = 170.0f;
-constexpr float kHudHeight = 150.0f;
 
 // A picture on a new object under `parent` (or at the root) at `at`, turned `degrees` about z.
 SpriteRenderer& picture(Scene& scene, const char* name, GameObject* parent, const char* sprite, Vec2 size,
@@ -238,78 +226,28 @@ void build_menu_picture(GameObject& screen) {
   ui::image(art, "Flick", Placement::centered(48, 48, -90, -42), "arrow_up", Theme::accent);
 }
 
-void build_hud(GameObject& screen, MainMenuScoreit& menu, ScoreitGameManager& game) {
-  auto& bar = ui::hstack(screen, "HudBar", Placement::top(kHudHeight, Theme::screen_margin), Theme::space_s);
-  auto name_card = [&](const char* obj, const char* name_text, const char* score_text, Color color,
-                       PanelRef& obj_field, TextRef& name_field, TextRef& score_field) {
-    Panel& card = ui::card(bar, obj, Placement::sized(kNameCardWidth, kHudHeight), Theme::surface);
-    card.border_color = color;
-    card.border_width = Theme::border_width;
-    Text& n = ui::fitted_text(card, name_text, Placement::top(54, Theme::space_s), "", Theme::font_body, color);
-    Text& s = ui::text(card, score_text, Placement::bottom(76, Theme::space_s), "0", Theme::font_title);
-    s.bold = true;
-    obj_field = card.game_object().ref();
-    name_field = n.ref<Text>();
-    score_field = s.ref<Text>();
-  };
-  name_card("Player_1NameOBJ", "Player_1_NameText", "Player_1_TimeText", Theme::player_one, menu.Player_1NameOBJ,
-            menu.Player_1_NameText, menu.Player_1_TimeText);
-  {
-    Panel& card = ui::card(bar, "GameTimeCard", Placement::sized(kTimerCardWidth, kHudHeight), Theme::surface_alt);
-    ui::text(card, "GameTimeLabel", Placement::top(40, Theme::space_s), "TIME", Theme::font_caption,
-             Theme::text_muted);
-    Text& t = ui::text(card, "GameTime", Placement::bottom(80, Theme::space_s),
-                       std::to_string(ScoreitGameManager::kMatchSeconds), Theme::font_title, Theme::accent);
-    t.bold = true;
-    menu.GameTime = t.ref<Text>();
-  }
-  name_card("Player_2NameOBJ", "Player_2_NameText", "Player_2_TimeText", Theme::player_two, menu.Player_2NameOBJ,
-            menu.Player_2_NameText, menu.Player_2_TimeText);
-
-  ui::text(screen, "ShootHint", Placement::at(Anchor::Bottom, {440, 40}, {0, -150}),
-           "Tap the ball, then flick it up!", Theme::font_caption, kHintColor);
-  ui::button(screen, "MatchMenuButton",
-             Placement::at(Anchor::BottomLeft, {200, Theme::button_height_small}, {Theme::screen_margin, -40}),
-             "Menu", [g = game.ref<ScoreitGameManager>()] {
-               if (g) g->MainMenu();
-             },
-             ButtonStyle::secondary());
-}
-
 }  // namespace
 
 void build_scene(Scene& scene) {
-  Device& device = scene.device();
-  add_ball_template(device);
-
-  GameObject& camera_object = scene.create_object("Main Camera");
-  camera_object.set_tag("MainCamera");
-  camera_object.transform().set_position({0.0f, 0.0f, -10.0f});
-  auto& camera = camera_object.add_component<Camera>();
-  camera.orthographic_size = kCameraHalfHeight;
-  camera.background = Theme::background;
-
-  GameObject& sounds = scene.create_object("Soundmanager");
-  auto& click_holder = sounds.add_component<shell::Soundmanager>();
-  auto& click = sounds.add_component<AudioSource>();
-  click.clip = "click";
-  click_holder.click_sound = click.ref<AudioSource>();
-  auto& player = scene.create_object("SoundManager").add_component<shell::SoundManager>();
-  player.musicsGame = "music";
-  player.soundGameover = "gameover";
-  scene.create_object("ShareAndRate").add_component<shell::ShareAndRate>();
+  add_ball_template(scene.device());
+  party::RigOptions options;
+  options.title = "Score it";
+  options.tagline = "Flick the ball into the moving basket.\nA clean basket scores 2!";
+  options.camera.orthographic_size = kCameraHalfHeight;
+  options.sounds.music = "music";
+  options.sounds.game_over = "gameover";
+  options.hud.clock = true;
+  options.hud.clock_name = "GameTime";
+  options.hud.clock_text = std::to_string(ScoreitGameManager::kMatchSeconds);
+  options.leave_label = "Menu";               // the results' second button: back to this game's menu
+  options.countdown_blocks_input = false;     // shots may be taken during the countdown
+  auto rig = party::build_game_rig<ScoreitGameManager, MainMenuScoreit, NetworkManager_ScoreIt>(
+      scene, options,
+      {.play = &ScoreitGameManager::StartGame,
+       .replay = &ScoreitGameManager::Restartgame,
+       .leave = &ScoreitGameManager::MainMenu,
+       .match_menu = &ScoreitGameManager::MainMenu});
   party::add_bot<ScoreItBot>(scene);
-
-  GameObject& gm = scene.create_object("GameManager");
-  gm.add_component<NetworkView>().view_id = kGameManagerViewId;
-  auto& game = gm.add_component<ScoreitGameManager>();
-
-  GameObject& nm = scene.create_object("NetworkManager");
-  nm.add_component<NetworkView>().view_id = kPartyManagerViewId;
-  auto& party = nm.add_component<NetworkManager_ScoreIt>();
-
-  auto& menu = scene.create_object("MenuController").add_component<MainMenuScoreit>();
-  menu.sound_manager = click_holder.ref<shell::Soundmanager>();
 
   GameObject& shooter_object = marker(scene, "TheBall", {0.0f, kSpawnY});
   auto& shooter = shooter_object.add_component<TheBall>();
@@ -317,31 +255,9 @@ void build_scene(Scene& scene) {
   shooter.theBall = Template{kBallTemplate};
   shooter.fireSound = "flap";
   build_court(scene, shooter);
-
-  party::OnlineMenuOptions options;
-  options.title = "Score it";
-  options.tagline = "Flick the ball into the moving basket.\nA clean basket scores 2!";
-  options.replay = [g = game.ref<ScoreitGameManager>()] {
-    if (g) g->Restartgame();
-  };
-  const party::OnlineMenus menus = party::build_online_menus(scene, menu, party, game, options);
-  build_menu_picture(*menus.main_menu_screen);
-  build_hud(*menus.game_play_screen, menu, game);
-
-  // The result card's second button is this game's MainMenu: back to this game's menu screen.
-  if (Transform* leave = menus.results_card->transform().find("LeaveButton")) {
-    if (auto* b = leave->game_object().get_component<Button>()) {
-      b->on_click.remove_all_listeners();
-      b->on_click.add_listener([g = game.ref<ScoreitGameManager>()] {
-        if (g) g->MainMenu();
-      });
-      b->set_label("Menu");
-    }
-  }
-  // Shots may be taken during the countdown: its dimming layer must not swallow taps on the ball.
-  if (Transform* scrim = menus.canvas->transform().find("CountDownTimerObject/Scrim")) {
-    if (auto* p = scrim->game_object().get_component<Panel>()) p->raycast_target = false;
-  }
+  build_menu_picture(*rig.menus.main_menu_screen);
+  ui::text(*rig.menus.game_play_screen, "ShootHint", Placement::at(Anchor::Bottom, {440, 40}, {0, -150}),
+           "Tap the ball, then flick it up!", Theme::font_caption, kHintColor);
 }
 
 void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Score it", build_scene); }

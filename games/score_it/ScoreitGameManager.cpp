@@ -6,10 +6,10 @@
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Scene.h"
-#include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
 #include "platform/ui/UiRefs.h"
+#include "shell/ProfileKeys.h"
 #include "shell/SoundManager.h"
 
 namespace qb::games::score_it {
@@ -20,20 +20,7 @@ using platform::set_text;
 using platform::show;
 using platform::text_of;
 
-namespace {
-party::FlowTraits score_it_flow() {
-  party::FlowTraits t;
-  t.family = party::FlowTraits::Family::First;
-  t.request_clears = party::FlowTraits::RequestClears::GameplayAndResults;
-  t.after_reject = party::FlowTraits::AfterReject::DelayedDisconnect;
-  t.on_rejected = party::FlowTraits::OnRejected::DisconnectAtOnce;
-  t.request_hides_results_panel = true;
-  t.reload_on_disconnect = true;
-  return t;
-}
-}  // namespace
-
-ScoreitGameManager::ScoreitGameManager() : MatchFlow(score_it_flow()) {}
+ScoreitGameManager::ScoreitGameManager() : MatchFlow(party::FlowTraits::first_family()) {}
 
 void ScoreitGameManager::awake() {
   MatchFlow::awake();
@@ -57,7 +44,7 @@ void ScoreitGameManager::StartGame_MP() {
 void ScoreitGameManager::StartGame() {
   if (auto* a = ads()) a->hide_banner();
   auto* shooter = instance<TheBall>();
-  if (device().settings().get_string("GameMode") == "MP") {
+  if (shell::online(device().settings())) {
     IsMP = true;
     if (shooter) shooter->SpawnMPBall();
   } else {
@@ -70,17 +57,15 @@ void ScoreitGameManager::StartGame() {
     // The party countdown's last number would otherwise stay over the match.
     hide(m->CountDownpanel);
     // A new match starts with a full clock on the display (the timer writes it from the first second).
-    set_text(m->GameTime, std::to_string(kMatchSeconds));
+    set_text(m->GameTimeText, std::to_string(kMatchSeconds));
   }
   if (IsMP) {
     Player_1_Score = 0;
     Player_2_Score = 0;
     if (m) {
-      show(m->Player_2NameOBJ);
-      set_text(m->Player_1_TimeText, "0");
-      set_text(m->Player_2_TimeText, "0");
+      show_scores();
       hide(m->ResultsPanel);
-      write_names_by_actor(m->Player_1_NameText, m->Player_2_NameText);
+      write_names();
     }
     stop_routine("StartGameTimer");
     stop_routine("InGameCountDown");
@@ -88,10 +73,9 @@ void ScoreitGameManager::StartGame() {
   } else {
     Player_1_Score = 0;
     if (m) {
-      hide(m->Player_2NameOBJ);
       set_text(m->Player_1_TimeText, "0");
       hide(m->ResultsPanel);
-      set_text(m->Player_1_NameText, device().settings().get_string("PlayerName"));
+      write_names();
     }
     // Single player has no countdown; the same 30-second clock runs on this device alone.
     stop_routine("StartGameTimer");
@@ -125,7 +109,7 @@ platform::Routine ScoreitGameManager::StartGameTimer() {
 }
 
 void ScoreitGameManager::updateTimer(int x) {
-  if (auto* m = instance<MainMenuScoreit>()) set_text(m->GameTime, std::to_string(x));
+  if (auto* m = instance<MainMenuScoreit>()) set_text(m->GameTimeText, std::to_string(x));
 }
 
 void ScoreitGameManager::AddScore(int x) {
@@ -137,13 +121,6 @@ int* ScoreitGameManager::score_of(int player_number) {
   if (player_number == 1) return &Player_1_Score;
   if (player_number == 2) return &Player_2_Score;
   return nullptr;
-}
-
-void ScoreitGameManager::show_scores() {
-  if (auto* m = instance<MainMenuScoreit>()) {
-    set_text(m->Player_1_TimeText, std::to_string(Player_1_Score));
-    set_text(m->Player_2_TimeText, std::to_string(Player_2_Score));
-  }
 }
 
 void ScoreitGameManager::GameOver() {

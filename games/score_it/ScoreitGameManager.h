@@ -48,7 +48,6 @@ class ScoreitGameManager : public party::MatchFlow {
  protected:
   void multiplayer_start() override { StartGame_MP(); }
   int* score_of(int player_number) override;
-  void show_scores() override;
   void begin_play() override;
 
  private:

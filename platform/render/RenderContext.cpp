@@ -145,6 +145,7 @@ bool RenderContext::init_services(const RenderContextParams& params, std::string
   textures_ = std::make_unique<TextureLibrary>(renderer_, *log_);
   painter_ = std::make_unique<Painter2D>(renderer_, params.shape_cache_entries, *log_);
   renderer3d_ = std::make_unique<Renderer3D>(renderer_);
+  renderer3d_->set_canvas(surface_, size());
   renderer3d_->set_viewport(bounds());
   return true;
 }
@@ -178,6 +179,7 @@ void RenderContext::set_orientation(CanvasOrientation orientation) {
   orientation_ = orientation;
   clips_.clear();
   if (renderer3d_) {
+    renderer3d_->set_canvas(surface_, size());
     renderer3d_->set_viewport(bounds());
   }
   if (window_ == nullptr) {

@@ -3,6 +3,10 @@
 #include "platform/render/EventPump.h"
 #include "platform/render/Painter2D.h"
 #include "platform/render/RenderTestFixture.h"
+#include "platform/render/Renderer3D.h"
+#include "platform/render/model/Mesh3D.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -113,6 +117,58 @@ TEST(RenderContextWindow, DrawsTheSameFrameAsHeadlessAndMapsPointerThroughTheLet
   EXPECT_TRUE(near_color(ctx->read_pixel(1279, 719), kGreen, 0));
   ctx->end_frame();
   EXPECT_GT(ctx->window_size().x, ctx->window_size().y);
+}
+
+// Crossing cubes over a 2D panel, a translucent quad in front, half the frame clipped away.
+RgbaImage draw_3d_scene(RenderContext& ctx) {
+  ctx.begin_frame({5, 5, 5, 255});
+  ctx.painter().fill_rect({0, 500, 720, 300}, kGreen);
+  Renderer3D& r3d = ctx.renderer3d();
+  r3d.set_viewport(ctx.bounds());
+  Camera3D cam;
+  cam.position = {0.0f, 1.5f, 6.0f};
+  cam.look_at({0, 0, 0});
+  r3d.set_camera(cam);
+  const Mesh3D cube = Mesh3D::cube();
+  for (const float turn : {30.0f, -30.0f}) {
+    const glm::mat4 m = glm::scale(glm::rotate(glm::mat4(1.0f), glm::radians(turn), {0, 1, 0}), {3.0f, 0.8f, 0.8f});
+    r3d.draw_mesh(cube, m, turn > 0 ? Rgba8{230, 40, 40, 255} : Rgba8{40, 60, 230, 255});
+  }
+  MeshDraw glass;
+  glass.color = {255, 255, 255, 100};
+  glass.lit = false;
+  r3d.draw_mesh(Mesh3D::quad(), glm::translate(glm::mat4(1.0f), {0.5f, -0.5f, 1.5f}), glass);
+  ctx.push_clip({0, 0, 500, 1280});
+  r3d.draw_mesh(cube, glm::translate(glm::mat4(1.0f), {1.5f, 1.5f, 0.0f}), Rgba8{240, 220, 30, 255});
+  ctx.pop_clip();
+  r3d.flush_3d();
+  return ctx.read_pixels();
+}
+
+TEST(RenderContextWindow, ThreeDInAWindowLooksAsItDoesHeadless) {
+  use_test_video_driver();
+  std::string error;
+  RenderContextParams params;
+  params.windowed = true;
+  params.vsync = false;
+  auto window = RenderContext::create(params, error);
+  ASSERT_NE(window, nullptr) << error;
+  auto headless = RenderContext::create({}, error);
+  ASSERT_NE(headless, nullptr) << error;
+  for (int frame = 0; frame < 2; ++frame) {  // the second frame reuses the window's 3D layer
+    const RgbaImage a = draw_3d_scene(*window);
+    const RgbaImage b = draw_3d_scene(*headless);
+    int differing = 0, drawn = 0;
+    for (int y = 0; y < 1280; y += 3) {
+      for (int x = 0; x < 720; x += 3) {
+        differing += near_color(a.at(x, y), b.at(x, y), 2) ? 0 : 1;
+        drawn += a.at(x, y) == Rgba8{5, 5, 5, 255} ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "frame " << frame;
+    EXPECT_GT(drawn, 10000);
+    window->end_frame();
+  }
 }
 
 TEST(RenderContextWindow, WithoutADisplayAWindowIsAClearErrorAndHeadlessStillWorks) {

@@ -1,16 +1,18 @@
 #include "platform/render/Renderer3D.h"
 
-#include "platform/render/model/Mesh3D.h"
 #include "platform/render/TextRenderer.h"
+#include "platform/render/model/Mesh3D.h"
 
 #include <SDL2/SDL.h>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace qb::platform {
 namespace {
@@ -40,7 +42,17 @@ std::uint8_t scale_channel(std::uint8_t c, float k) {
 
 Renderer3D::Renderer3D(SDL_Renderer* renderer) : renderer_(renderer) { update_transforms(); }
 
-Renderer3D::~Renderer3D() = default;
+Renderer3D::~Renderer3D() {
+  if (layer_texture_ != nullptr) {
+    SDL_DestroyTexture(layer_texture_);
+  }
+}
+
+void Renderer3D::set_canvas(SDL_Surface* headless_surface, glm::ivec2 size) {
+  flush_3d();
+  headless_surface_ = headless_surface;
+  canvas_ = size;
+}
 
 void Renderer3D::set_viewport(const RectF& viewport) {
   viewport_ = viewport;
@@ -81,12 +93,6 @@ void Renderer3D::update_light() {
   light_in_view_ = glm::normalize(glm::mat3(view_) * towards_light);
 }
 
-glm::vec2 Renderer3D::to_screen(const glm::vec4& clip) const {
-  const float inv_w = 1.0f / clip.w;
-  return {viewport_.x + (clip.x * inv_w + 1.0f) * 0.5f * viewport_.w,
-          viewport_.y + (1.0f - clip.y * inv_w) * 0.5f * viewport_.h};
-}
-
 void Renderer3D::draw_mesh(const Mesh3D& mesh, const glm::mat4& model, Rgba8 color) {
   MeshDraw how;
   how.color = color;
@@ -105,6 +111,13 @@ void Renderer3D::draw_mesh(const Mesh3D& mesh, const glm::mat4& model, const Mes
     view_scratch_[i] = glm::vec3(v);
     clip_scratch_[i] = projection_ * v;
   }
+  const bool textured = how.texture && !how.texture->empty() && mesh.has_uvs();
+  const std::int32_t texture = textured ? add_image(how.texture, true) : -1;
+  const bool given_normals = how.lit && mesh.has_normals();
+  const glm::mat3 normal_matrix = given_normals ? glm::transpose(glm::inverse(glm::mat3(model_view))) : glm::mat3(1.0f);
+  bias_ = how.depth_bias;
+  uv_scale_ = how.texture_scale;
+  uv_offset_ = how.texture_offset;
   const bool perspective = perspective_;
   const std::size_t vertex_count = mesh.positions.size();
   for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
@@ -127,6 +140,9 @@ void Renderer3D::draw_mesh(const Mesh3D& mesh, const glm::mat4& model, const Mes
     }
     Rgba8 shaded = how.color;
     if (how.lit) {
+      if (given_normals) {
+        n = normal_matrix * (mesh.normals[ia] + mesh.normals[ib] + mesh.normals[ic]);
+      }
       const float len = glm::length(n);
       if (len <= 0.0f) {
         ++pending_.culled;
@@ -139,29 +155,39 @@ void Renderer3D::draw_mesh(const Mesh3D& mesh, const glm::mat4& model, const Mes
                 how.color.a};
     }
     const float depth = -(a.z + b.z + c.z) / 3.0f + how.depth_bias;
-    const ClipVertex tri[3] = {{clip_scratch_[ia], {0.0f, 0.0f}},
-                               {clip_scratch_[ib], {0.0f, 0.0f}},
-                               {clip_scratch_[ic], {0.0f, 0.0f}}};
-    submit(tri, depth, shaded, -1);
+    if (textured) {
+      const ClipVertex tri[3] = {{clip_scratch_[ia], mesh.uvs[ia] * uv_scale_ + uv_offset_},
+                                 {clip_scratch_[ib], mesh.uvs[ib] * uv_scale_ + uv_offset_},
+                                 {clip_scratch_[ic], mesh.uvs[ic] * uv_scale_ + uv_offset_}};
+      submit(tri, depth, shaded, texture);
+    } else {
+      const ClipVertex tri[3] = {{clip_scratch_[ia], {0.0f, 0.0f}},
+                                 {clip_scratch_[ib], {0.0f, 0.0f}},
+                                 {clip_scratch_[ic], {0.0f, 0.0f}}};
+      submit(tri, depth, shaded, -1);
+    }
   }
+  bias_ = 0.0f;
+}
+
+std::int32_t Renderer3D::add_image(std::shared_ptr<const RgbaImage> image, bool repeat) {
+  if (!images_.empty() && images_.back().pixels == image && images_.back().repeat == repeat) {
+    return static_cast<std::int32_t>(images_.size() - 1);
+  }
+  images_.push_back({std::move(image), repeat});
+  return static_cast<std::int32_t>(images_.size() - 1);
 }
 
 void Renderer3D::draw_textured_quad(TexturePtr texture, const glm::mat4& model, Rgba8 tint,
                                     bool double_sided) {
-  if (!texture || !*texture || tint.a == 0) {
+  if (!texture || !texture->pixels() || texture->pixels()->empty() || tint.a == 0) {
     return;
   }
-  std::int32_t index = -1;
-  if (!textures_.empty() && textures_.back() == texture) {
-    index = static_cast<std::int32_t>(textures_.size() - 1);
-  } else {
-    textures_.push_back(std::move(texture));
-    index = static_cast<std::int32_t>(textures_.size() - 1);
-  }
+  const std::int32_t index = add_image(texture->pixels(), false);
   const glm::mat4 model_view = view_ * model;
   const glm::vec3 corners[4] = {
       {-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}};
-  const glm::vec2 uvs[4] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+  const glm::vec2 uvs[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
   glm::vec3 view[4];
   ClipVertex clip[4];
   for (int i = 0; i < 4; ++i) {
@@ -186,7 +212,8 @@ void Renderer3D::draw_textured_quad(TexturePtr texture, const glm::mat4& model, 
 
 void Renderer3D::draw_text(TextRenderer& text, std::string_view s, int font_size, FontWeight weight,
                            Rgba8 color, const glm::mat4& model, float height) {
-  TexturePtr texture = text.render(s, font_size, weight, color.with_alpha(255));
+  TexturePtr texture =
+      text.render(s, font_size, weight, color.with_alpha(255), 0.0f, TextHAlign::Center, 1.0f, true);
   if (!texture || texture->height() <= 0) {
     return;
   }
@@ -243,27 +270,94 @@ void Renderer3D::submit(const ClipVertex (&tri)[3], float depth, Rgba8 color, st
   emit(buffers[src], count, depth, color, texture);
 }
 
+detail::RasterVertex Renderer3D::to_raster(const ClipVertex& v) const {
+  const float inv_w = 1.0f / v.clip.w;
+  detail::RasterVertex r;
+  r.x = viewport_.x + (v.clip.x * inv_w + 1.0f) * 0.5f * viewport_.w;
+  r.y = viewport_.y + (1.0f - v.clip.y * inv_w) * 0.5f * viewport_.h;
+  if (perspective_) {
+    // 1 / w is the inverse distance along the view axis; the bias moves the point away.
+    r.near = bias_ != 0.0f ? 1.0f / std::max(v.clip.w + bias_, 1e-6f) : inv_w;
+    r.q = inv_w;
+  } else {
+    r.near = 1.0f - v.clip.z * inv_w - bias_ * std::fabs(projection_[2][2]);
+    r.q = 1.0f;
+  }
+  r.u = v.uv.x;
+  r.v = v.uv.y;
+  return r;
+}
+
 void Renderer3D::emit(const ClipVertex* poly, std::size_t count, float depth, Rgba8 color,
                       std::int32_t texture) {
   const bool blend = texture >= 0 || !color.opaque();
-  const glm::vec2 first = to_screen(poly[0].clip);
-  glm::vec2 prev = to_screen(poly[1].clip);
+  const detail::RasterVertex first = to_raster(poly[0]);
+  detail::RasterVertex prev = to_raster(poly[1]);
   for (std::size_t i = 2; i < count; ++i) {
-    const glm::vec2 next = to_screen(poly[i].clip);
+    const detail::RasterVertex next = to_raster(poly[i]);
     Triangle tri;
     tri.depth = depth;
     tri.order = static_cast<std::uint32_t>(queue_.size());
     tri.texture = texture;
     tri.blend = blend;
-    tri.screen[0] = first;
-    tri.screen[1] = prev;
-    tri.screen[2] = next;
-    tri.uv[0] = poly[0].uv;
-    tri.uv[1] = poly[i - 1].uv;
-    tri.uv[2] = poly[i].uv;
+    tri.corners[0] = first;
+    tri.corners[1] = prev;
+    tri.corners[2] = next;
     tri.color = color;
     queue_.push_back(tri);
     prev = next;
+  }
+}
+
+bool Renderer3D::begin_raster() {
+  detail::PixelBox clip{0, 0, canvas_.x, canvas_.y};
+  if (SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE) {
+    SDL_Rect r{};
+    SDL_RenderGetClipRect(renderer_, &r);
+    clip = clip.intersect({r.x, r.y, r.x + r.w, r.y + r.h});
+  }
+  if (headless_surface_ != nullptr) {
+    // Everything SDL was asked to draw so far lands first; then the 3D goes straight on top.
+    SDL_RenderFlush(renderer_);
+    raster_.begin(static_cast<std::uint32_t*>(headless_surface_->pixels), headless_surface_->pitch / 4,
+                  std::min(canvas_.x, headless_surface_->w), std::min(canvas_.y, headless_surface_->h), clip);
+    return true;
+  }
+  if (layer_size_ != canvas_ || layer_texture_ == nullptr) {
+    if (layer_texture_ != nullptr) {
+      SDL_DestroyTexture(layer_texture_);
+    }
+    layer_texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, canvas_.x, canvas_.y);
+    if (layer_texture_ == nullptr) {
+      layer_size_ = {0, 0};
+      return false;
+    }
+    SDL_SetTextureBlendMode(layer_texture_, SDL_BLENDMODE_BLEND);
+    layer_size_ = canvas_;
+    layer_.assign(static_cast<std::size_t>(canvas_.x) * static_cast<std::size_t>(canvas_.y), 0u);
+  }
+  raster_.begin(layer_.data(), canvas_.x, canvas_.x, canvas_.y, clip);
+  return true;
+}
+
+void Renderer3D::end_raster() {
+  const detail::PixelBox& box = raster_.touched();
+  if (box.empty()) {
+    return;
+  }
+  ++pending_.batches;
+  if (headless_surface_ != nullptr) {
+    return;
+  }
+  const SDL_Rect rect{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+  const std::size_t stride = static_cast<std::size_t>(canvas_.x);
+  std::uint32_t* first = layer_.data() + static_cast<std::size_t>(box.y0) * stride + static_cast<std::size_t>(box.x0);
+  SDL_UpdateTexture(layer_texture_, &rect, first, canvas_.x * 4);
+  SDL_RenderCopy(renderer_, layer_texture_, &rect, &rect);
+  // Transparent again for the next flush.
+  for (int y = 0; y < rect.h; ++y) {
+    std::memset(first + static_cast<std::size_t>(y) * stride, 0, static_cast<std::size_t>(rect.w) * 4);
   }
 }
 
@@ -273,52 +367,40 @@ void Renderer3D::flush_3d() {
       stats_ = pending_;
       pending_ = {};
     }
-    textures_.clear();
+    images_.clear();
     return;
   }
-  sort_scratch_.resize(queue_.size());
-  for (std::size_t i = 0; i < queue_.size(); ++i) {
-    sort_scratch_[i] = static_cast<std::uint32_t>(i);
-  }
-  std::sort(sort_scratch_.begin(), sort_scratch_.end(), [this](std::uint32_t a, std::uint32_t b) {
-    const Triangle& ta = queue_[a];
-    const Triangle& tb = queue_[b];
-    return ta.depth != tb.depth ? ta.depth > tb.depth : ta.order < tb.order;
-  });
-
   pending_.triangles_out = queue_.size();
-  std::int32_t run_texture = -2;
-  bool run_blend = false;
-  auto draw_run = [&] {
-    if (batch_.empty()) {
-      return;
+  if (begin_raster()) {
+    // Opaque first, in any order: the depth test sorts them out.
+    sort_scratch_.clear();
+    for (std::size_t i = 0; i < queue_.size(); ++i) {
+      const Triangle& t = queue_[i];
+      if (t.blend) {
+        sort_scratch_.push_back(static_cast<std::uint32_t>(i));
+      } else {
+        raster_.fill(t.corners, t.color);
+      }
     }
-    SDL_Texture* tex = run_texture >= 0 ? textures_[static_cast<std::size_t>(run_texture)]->sdl() : nullptr;
-    if (tex != nullptr) {
-      SDL_SetTextureColorMod(tex, 255, 255, 255);
-      SDL_SetTextureAlphaMod(tex, 255);
+    // Then what blends, far to near, over what is in front of nothing nearer.
+    std::sort(sort_scratch_.begin(), sort_scratch_.end(), [this](std::uint32_t a, std::uint32_t b) {
+      const Triangle& ta = queue_[a];
+      const Triangle& tb = queue_[b];
+      return ta.depth != tb.depth ? ta.depth > tb.depth : ta.order < tb.order;
+    });
+    for (const std::uint32_t index : sort_scratch_) {
+      const Triangle& t = queue_[index];
+      if (t.texture >= 0) {
+        const Image& image = images_[static_cast<std::size_t>(t.texture)];
+        raster_.textured(t.corners, t.color, *image.pixels, image.repeat);
+      } else {
+        raster_.fill(t.corners, t.color);
+      }
     }
-    // Opaque flat triangles overwrite: much faster in the software renderer than blending.
-    SDL_SetRenderDrawBlendMode(renderer_, run_blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(renderer_, tex, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
-    ++pending_.batches;
-    batch_.clear();
-  };
-  for (std::uint32_t index : sort_scratch_) {
-    const Triangle& t = queue_[index];
-    if (t.texture != run_texture || t.blend != run_blend) {
-      draw_run();
-      run_texture = t.texture;
-      run_blend = t.blend;
-    }
-    const SDL_Color c{t.color.r, t.color.g, t.color.b, t.color.a};
-    for (int k = 0; k < 3; ++k) {
-      batch_.push_back(SDL_Vertex{{t.screen[k].x, t.screen[k].y}, c, {t.uv[k].x, t.uv[k].y}});
-    }
+    end_raster();
   }
-  draw_run();
   queue_.clear();
-  textures_.clear();
+  images_.clear();
   stats_ = pending_;
   pending_ = {};
 }

@@ -2,6 +2,7 @@
 
 #include "platform/render/Camera3D.h"
 #include "platform/render/RectF.h"
+#include "platform/render/RgbaImage.h"
 #include "platform/render/Rgba8.h"
 #include "platform/render/Texture.h"
 
@@ -12,11 +13,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "platform/render/detail/DepthRaster.h"
+
 struct SDL_Renderer;
-struct SDL_Vertex;
+struct SDL_Surface;
+struct SDL_Texture;
 
 namespace qb::platform {
 
@@ -37,7 +42,12 @@ struct MeshDraw {
   Rgba8 color = Rgba8::white();  // alpha < 255 blends with what is behind
   bool lit = true;               // false: flat colour, no light
   bool cull_back = true;         // false: draw faces seen from behind too (open shapes)
-  float depth_bias = 0.0f;       // world units added to the sort distance; > 0 draws earlier (behind)
+  float depth_bias = 0.0f;        // world units pushed away from the eye; > 0 loses to what it touches
+  // A picture over the mesh's uvs (Mesh3D::uvs), times `color`; repeated across the surface
+  // (uv * texture_scale + texture_offset). Without uvs the mesh shows `color` only.
+  std::shared_ptr<const RgbaImage> texture;
+  glm::vec2 texture_offset{0.0f, 0.0f};
+  glm::vec2 texture_scale{1.0f, 1.0f};
 };
 
 // Counts from the last flush_3d(), for tests and tuning.
@@ -45,23 +55,28 @@ struct Render3DStats {
   std::size_t triangles_in = 0;   // submitted triangles
   std::size_t culled = 0;         // back faces and triangles wholly outside the view
   std::size_t clipped = 0;        // triangles cut by the near plane or the guard band
-  std::size_t triangles_out = 0;  // triangles handed to SDL
-  std::size_t batches = 0;        // SDL_RenderGeometry calls
+  std::size_t triangles_out = 0;  // triangles drawn
+  std::size_t batches = 0;        // times the 3D layer went onto the canvas (once per flush that drew)
 };
 
-// A small painter's-algorithm rasteriser on SDL_RenderGeometry. Meshes are transformed,
-// culled, lit (flat, one normal per face) and clipped (near plane, far plane and a guard band
-// around the view, so nothing explodes) as they are queued; flush_3d() sorts every queued
-// triangle from far to near and draws them in as few geometry calls as texture and blending
-// changes allow. There is no depth buffer: intersecting triangles can sort wrongly, and big
-// triangles next to small ones (a floor under cubes) sort better when split (Mesh3D::grid).
+// A small software rasteriser with a depth buffer. Meshes are transformed, culled, lit (flat,
+// one normal per face) and clipped (near plane, far plane and a guard band around the view) as
+// they are queued; flush_3d() draws every queued triangle with a per-pixel depth test, so
+// intersecting and nested shapes hide each other correctly whatever the order they came in.
+// Opaque triangles go first; translucent and textured ones follow from far to near, blending
+// over what is in front of them only.
 //
-// CameraProjection happens at queue time with the current camera and viewport (reference units).
-// 2D drawn before flush_3d() ends up underneath the 3D; RenderContext flushes at end_frame()
-// and when the clip changes.
+// Headless the pixels go straight into the canvas; in a window they are drawn into a layer of
+// their own that is put over the canvas. Projection happens at queue time with the current
+// camera and viewport (reference units). 2D drawn before flush_3d() ends up underneath the 3D;
+// RenderContext flushes at end_frame() and when the clip changes, and each flush starts with an
+// empty depth buffer.
 class Renderer3D {
  public:
   explicit Renderer3D(SDL_Renderer* renderer);
+  // The canvas the 3D goes onto: its size in reference units and, headless, the surface the
+  // software renderer draws into (null in a window: the layer is copied over the canvas).
+  void set_canvas(SDL_Surface* headless_surface, glm::ivec2 size);
   ~Renderer3D();
   Renderer3D(const Renderer3D&) = delete;
   Renderer3D& operator=(const Renderer3D&) = delete;
@@ -79,7 +94,8 @@ class Renderer3D {
   void draw_mesh(const Mesh3D& mesh, const glm::mat4& model, Rgba8 color);
   void draw_mesh(const Mesh3D& mesh, const glm::mat4& model, const MeshDraw& how);
   // The texture on the unit quad (XY plane, centred, texture upright facing +Z) placed by
-  // `model`, tinted, unlit. Affine texture mapping per triangle.
+  // `model`, tinted, unlit. Needs the texture's pixels (Texture::pixels: TextureLibrary keeps them
+  // headless, text rendered for 3D keeps them); without them nothing is drawn.
   void draw_textured_quad(TexturePtr texture, const glm::mat4& model, Rgba8 tint = Rgba8::white(),
                           bool double_sided = true);
   // Text on a quad `height` world units tall (width from the text's aspect), centred on the
@@ -101,7 +117,11 @@ class Renderer3D {
   // Clips a triangle against the view volume and queues what is left.
   void submit(const ClipVertex (&tri)[3], float depth, Rgba8 color, std::int32_t texture);
   void emit(const ClipVertex* poly, std::size_t count, float depth, Rgba8 color, std::int32_t texture);
-  glm::vec2 to_screen(const glm::vec4& clip) const;
+  detail::RasterVertex to_raster(const ClipVertex& v) const;
+  std::int32_t add_image(std::shared_ptr<const RgbaImage> image, bool repeat);
+  // Where the triangles of a flush are drawn; false when there is nowhere to draw.
+  bool begin_raster();
+  void end_raster();
 
   SDL_Renderer* renderer_;
   RectF viewport_{0.0f, 0.0f, 720.0f, 1280.0f};
@@ -114,20 +134,32 @@ class Renderer3D {
   glm::vec3 light_in_view_{0.0f, -1.0f, 0.0f};  // unit vector towards the light, view space
 
   struct Triangle {
-    float depth;
+    float depth;  // distance from the eye, for the far-to-near order of blended triangles
     std::uint32_t order;
-    std::int32_t texture;
+    std::int32_t texture;  // into images_, -1 for none
     bool blend;
-    glm::vec2 screen[3];
-    glm::vec2 uv[3];
+    detail::RasterVertex corners[3];
     Rgba8 color;
   };
+  struct Image {
+    std::shared_ptr<const RgbaImage> pixels;
+    bool repeat;
+  };
   std::vector<Triangle> queue_;
-  std::vector<TexturePtr> textures_;     // textures referenced by queued triangles
+  std::vector<Image> images_;            // pictures referenced by queued triangles
+  float bias_ = 0.0f;                    // depth bias of the mesh being queued
+  glm::vec2 uv_scale_{1.0f, 1.0f};       // texture tiling and offset of the mesh being queued
+  glm::vec2 uv_offset_{0.0f, 0.0f};
   std::vector<glm::vec3> view_scratch_;  // per-vertex view-space positions of the mesh being queued
   std::vector<glm::vec4> clip_scratch_;  // the same in clip space
   std::vector<std::uint32_t> sort_scratch_;
-  std::vector<SDL_Vertex> batch_;
+
+  SDL_Surface* headless_surface_ = nullptr;
+  glm::ivec2 canvas_{720, 1280};
+  detail::DepthRaster raster_;
+  std::vector<std::uint32_t> layer_;  // in a window: the 3D layer, transparent where nothing is drawn
+  SDL_Texture* layer_texture_ = nullptr;
+  glm::ivec2 layer_size_{0, 0};
   Render3DStats stats_;
   Render3DStats pending_;
 };

@@ -312,6 +312,162 @@ TEST(SceneRenderer, CustomMeshesDrawTheGamesOwnShapes) {
   EXPECT_COLOR_NEAR(seen({0, 0, 0}), back);  // the hole in the middle
 }
 
+// Where a ray enters the shape of a unit primitive (cube or cylinder) placed by `world`: the
+// parameter along the ray, or a negative value when it misses.
+float ray_enters(const Mat4& world, Vec3 origin, Vec3 direction, bool cylinder) {
+  const Mat4 to_local = glm::inverse(world);
+  const Vec3 o = Vec3(to_local * Vec4(origin, 1.0f));
+  const Vec3 d = Vec3(to_local * Vec4(direction, 0.0f));
+  float enter = -1e9f, leave = 1e9f;
+  auto slab = [&](float o1, float d1, float lo, float hi) {
+    if (std::fabs(d1) < 1e-9f) return o1 >= lo && o1 <= hi;
+    float t0 = (lo - o1) / d1, t1 = (hi - o1) / d1;
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    return enter <= leave;
+  };
+  if (!slab(o.y, d.y, -0.5f, 0.5f)) return -1.0f;
+  if (cylinder) {
+    // x^2 + z^2 <= 0.25 along the ray.
+    const float a = d.x * d.x + d.z * d.z, b = 2 * (o.x * d.x + o.z * d.z), c = o.x * o.x + o.z * o.z - 0.25f;
+    if (a < 1e-12f) {
+      if (c > 0) return -1.0f;
+    } else {
+      const float disc = b * b - 4 * a * c;
+      if (disc < 0) return -1.0f;
+      const float r = std::sqrt(disc);
+      enter = std::max(enter, (-b - r) / (2 * a));
+      leave = std::min(leave, (-b + r) / (2 * a));
+    }
+  } else if (!slab(o.x, d.x, -0.5f, 0.5f) || !slab(o.z, d.z, -0.5f, 0.5f)) {
+    return -1.0f;
+  }
+  return enter <= leave && enter > 0.0f ? enter : -1.0f;
+}
+
+TEST(SceneRenderer, ShapesThatCrossOrSitInsideEachOtherHideEachOtherPixelByPixel) {
+  struct Shape {
+    const char* name;
+    PrimitiveMesh mesh;
+    Vec3 position, euler, scale;
+    Rgba8 color;
+  };
+  // Two bars crossing in an X seen edge-on, a bar through a box, a bar through a cylinder.
+  const std::vector<Shape> shapes{
+      {"CrossA", PrimitiveMesh::Cube, {-1.2f, 2.6f, 0}, {0, 35, 0}, {2.6f, 0.7f, 0.7f}, {230, 40, 40, 255}},
+      {"CrossB", PrimitiveMesh::Cube, {-1.2f, 2.6f, 0}, {0, -35, 0}, {2.6f, 0.7f, 0.7f}, {40, 60, 230, 255}},
+      {"Box", PrimitiveMesh::Cube, {1.5f, 2.2f, 0}, {10, 20, 0}, {1.4f, 1.4f, 1.4f}, {40, 200, 60, 255}},
+      {"BoxBar", PrimitiveMesh::Cube, {1.5f, 2.2f, 0}, {30, 40, 0}, {0.4f, 0.4f, 3.2f}, {240, 220, 30, 255}},
+      {"Tube", PrimitiveMesh::Cylinder, {0, -2.2f, 0}, {0, 0, 0}, {2.0f, 2.0f, 2.0f}, {230, 230, 230, 255}},
+      {"TubeBar", PrimitiveMesh::Cube, {0, -2.2f, 0}, {0, 25, 12}, {3.4f, 0.5f, 0.5f}, {220, 40, 220, 255}},
+  };
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "created last to first" : "created first to last");
+    DrawRig rig;
+    Camera& camera = rig.build(
+        [&](Scene& s) {
+          for (size_t k = 0; k < shapes.size(); ++k) {
+            const Shape& shape = shapes[reversed ? shapes.size() - 1 - k : k];
+            GameObject& o = s.create_object(shape.name);
+            o.transform().set_position(shape.position);
+            o.transform().set_euler_angles(shape.euler);
+            o.transform().set_local_scale(shape.scale);
+            auto& r = o.add_component<MeshRenderer>();
+            r.mesh = shape.mesh;
+            r.lit = false;
+            r.color = Color::rgba8(shape.color.r, shape.color.g, shape.color.b);
+          }
+        },
+        false);
+    // The shape a ray through a screen point meets first, or -1; `gap` is how much farther the
+    // next shape along the ray is.
+    auto first_hit = [&](Vec2 screen, float& gap) {
+      Vec3 origin, direction;
+      camera.screen_point_to_ray(screen, origin, direction);
+      int best = -1;
+      float best_t = 1e9f, second_t = 1e9f;
+      for (size_t i = 0; i < shapes.size(); ++i) {
+        const Mat4 world = rig.find(shapes[i].name).transform().world_matrix();
+        const float t = ray_enters(world, origin, direction, shapes[i].mesh == PrimitiveMesh::Cylinder);
+        if (t < 0) continue;
+        if (t < best_t) {
+          second_t = best_t;
+          best_t = t;
+          best = static_cast<int>(i);
+        } else {
+          second_t = std::min(second_t, t);
+        }
+      }
+      gap = best < 0 ? 1e9f : second_t - best_t;
+      return best;
+    };
+    std::vector<int> wins(shapes.size(), 0);
+    int checked = 0;
+    for (float y = 6; y < 1280; y += 10) {
+      for (float x = 6; x < 720; x += 10) {
+        float gap = 0;
+        const int expected = first_hit({x, y}, gap);
+        // Only where the answer is clear: away from outlines, and not where two surfaces nearly
+        // touch (the cylinder is drawn with flat sides).
+        bool clear = gap > 0.08f;
+        for (const Vec2 d : {Vec2{4, 0}, Vec2{-4, 0}, Vec2{0, 4}, Vec2{0, -4}}) {
+          float g = 0;
+          clear = clear && first_hit(Vec2{x, y} + d, g) == expected;
+        }
+        if (!clear) continue;
+        ++checked;
+        const Rgba8 want = expected < 0 ? to_rgba8(kBackground) : shapes[static_cast<size_t>(expected)].color;
+        const Rgba8 got = rig.at({x, y});
+        EXPECT_LE(distance(got, want), 6) << "at " << x << "," << y << " expected "
+                                          << (expected < 0 ? "nothing" : shapes[static_cast<size_t>(expected)].name);
+        if (expected >= 0) ++wins[static_cast<size_t>(expected)];
+      }
+    }
+    EXPECT_GT(checked, 6000);
+    for (size_t i = 0; i < shapes.size(); ++i) EXPECT_GT(wins[i], 20) << shapes[i].name << " is seen somewhere";
+  }
+}
+
+TEST(SceneRenderer, AMeshsMaterialPictureTilesAndScrolls) {
+  DrawRig rig;
+  Material* road = nullptr;
+  rig.build([&](Scene& s) {
+    GameObject& o = s.create_object("Road");
+    o.transform().set_local_scale({4.0f, 2.0f, 1.0f});  // 400 x 200 units around the centre
+    auto& r = o.add_component<MeshRenderer>();
+    r.mesh = PrimitiveMesh::Quad;
+    r.lit = false;
+    road = &r.material();
+    road->texture = "halves";
+  });
+  rig.renderer->sprites().define("halves", 1.0f, [](int w, int h, Rgba8) {
+    RgbaImage image(w, h);
+    image.fill([&](int x, int) { return x < w / 2 ? Rgba8{255, 0, 0, 255} : Rgba8{0, 0, 255, 255}; });
+    return image;
+  });
+  road->color = Color{1, 1, 1, 1};
+  constexpr Rgba8 kR{255, 0, 0, 255}, kB{0, 0, 255, 255};
+  struct Case {
+    Vec2 scale, offset;
+    std::vector<Rgba8> expected;  // eighths across
+  };
+  const std::vector<Case> cases{
+      {{1, 1}, {0, 0}, {kR, kR, kR, kR, kB, kB, kB, kB}},
+      {{2, 1}, {0, 0}, {kR, kR, kB, kB, kR, kR, kB, kB}},
+      {{2, 1}, {0.25f, 0}, {kR, kB, kB, kR, kR, kB, kB, kR}},
+  };
+  for (const Case& c : cases) {
+    road->texture_scale = c.scale;
+    road->texture_offset = c.offset;
+    rig.frame();
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_COLOR_NEAR(rig.at({185.0f + 50.0f * static_cast<float>(i), 640.0f}), c.expected[static_cast<size_t>(i)])
+          << "scale " << c.scale.x << " offset " << c.offset.x << " eighth " << i;
+    }
+  }
+}
+
 TEST(SceneRenderer, TextMeshesStandInTheWorld) {
   DrawRig rig;
   Camera& camera = rig.build([](Scene& s) {

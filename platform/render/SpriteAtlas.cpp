@@ -219,6 +219,7 @@ SpriteAtlas::~SpriteAtlas() = default;
 
 void SpriteAtlas::define(std::string name, float aspect, Painter painter) {
   cache_.clear();  // a replaced sprite must not show its old textures
+  pictures_.clear();
   definitions_[std::move(name)] = Definition{aspect > 0.0f ? aspect : 1.0f, std::move(painter)};
 }
 
@@ -264,6 +265,18 @@ SpriteAtlas::Lookup SpriteAtlas::get(std::string_view name, glm::vec2 size, Rgba
   auto texture = std::make_shared<const Texture>(Texture::from_image(renderer_, image));
   cache_.insert(key, texture);
   return {texture, tint};
+}
+
+std::shared_ptr<const RgbaImage> SpriteAtlas::picture(std::string_view name) {
+  const auto it = definitions_.find(name);
+  if (it == definitions_.end()) return nullptr;
+  if (const auto hit = pictures_.find(name); hit != pictures_.end()) return hit->second;
+  constexpr int kPictureHeight = 128;
+  const int h = kPictureHeight;
+  const int w = std::clamp(static_cast<int>(std::lround(static_cast<float>(h) * it->second.aspect)), 8, kMaxSide);
+  auto image = std::make_shared<const RgbaImage>(it->second.painter(w, h, Rgba8::white()));
+  pictures_.emplace(std::string(name), image);
+  return image;
 }
 
 }  // namespace qb::platform

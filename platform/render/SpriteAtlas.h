@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ class SpriteAtlas {
   // The texture to draw `name` at `size` reference units (rounded to whole units) in `color`,
   // mirrored as asked.
   Lookup get(std::string_view name, glm::vec2 size, Rgba8 color, bool flip_x = false, bool flip_y = false);
+  // The sprite's picture in white on the CPU, 128 texels tall, for surfaces in 3D that tint it
+  // (a material's texture); null for unknown names.
+  std::shared_ptr<const RgbaImage> picture(std::string_view name);
   // Adds or replaces a sprite (games with a shape of their own).
   void define(std::string name, float aspect, Painter painter);
   std::vector<std::string> names() const;
@@ -63,6 +67,7 @@ class SpriteAtlas {
   std::map<std::string, Definition, std::less<>> definitions_;
   LruCache<std::string, TexturePtr> cache_;
   std::set<std::string, std::less<>> missed_;
+  std::map<std::string, std::shared_ptr<const RgbaImage>, std::less<>> pictures_;
 };
 
 }  // namespace qb::platform

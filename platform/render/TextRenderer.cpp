@@ -1,5 +1,6 @@
 #include "platform/render/TextRenderer.h"
 
+#include "platform/render/RgbaImage.h"
 #include "platform/render/TextLayout.h"
 
 #include <SDL2/SDL.h>
@@ -209,7 +210,7 @@ int TextRenderer::fitted_size(std::string_view text, const RectF& box, const Tex
 }
 
 TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weight, Rgba8 color,
-                                float wrap_width, TextHAlign align, float line_spacing) {
+                                float wrap_width, TextHAlign align, float line_spacing, bool keep_pixels) {
   if (text.empty()) {
     return nullptr;
   }
@@ -218,7 +219,8 @@ TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weig
   const TextKeyView view{
       text,
       {size, wrap, static_cast<std::int32_t>(rgb_of(color)),
-       (static_cast<int>(weight) << 8) | static_cast<int>(align) | (spacing_percent(line_spacing) << 16)}};
+       (static_cast<int>(weight) << 8) | static_cast<int>(align) | (spacing_percent(line_spacing) << 16) |
+           (keep_pixels ? 1 << 30 : 0)}};
   if (TexturePtr* hit = blocks_.find(view)) {
     return *hit;
   }
@@ -257,9 +259,21 @@ TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weig
         }
         y += skip;
       }
-      SDL_Texture* tex =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, widest, height);
-      if (tex != nullptr) {
+      SDL_Texture* tex = keep_pixels ? nullptr
+                                     : SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                         SDL_TEXTUREACCESS_STATIC, widest, height);
+      if (keep_pixels) {
+        RgbaImage image(widest, height);
+        SDL_ConvertPixels(widest, height, SDL_PIXELFORMAT_ARGB8888, block->pixels, block->pitch,
+                          SDL_PIXELFORMAT_RGBA32, image.data(), widest * 4);
+        std::string error;
+        Texture kept = Texture::from_image(renderer_, image, &error, true);
+        if (kept) {
+          result = std::make_shared<const Texture>(std::move(kept));
+        } else {
+          log_.error("render: cannot create a text texture: {}", error);
+        }
+      } else if (tex != nullptr) {
         SDL_UpdateTexture(tex, nullptr, block->pixels, block->pitch);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);

@@ -71,8 +71,9 @@ class TextRenderer {
   // The text block as a texture (cached; shared so it can outlive a cache eviction, e.g.
   // while queued for 3D). Texels are opaque colour with glyph coverage in alpha. Null for
   // empty text.
+  // keep_pixels: the texture also keeps its pixels (Texture::pixels), as text drawn in 3D needs.
   TexturePtr render(std::string_view text, int size, FontWeight weight, Rgba8 color, float wrap_width = 0.0f,
-                    TextHAlign align = TextHAlign::Center, float line_spacing = 1.0f);
+                    TextHAlign align = TextHAlign::Center, float line_spacing = 1.0f, bool keep_pixels = false);
 
   std::size_t cached_textures() const { return blocks_.size(); }
   void clear_cache();

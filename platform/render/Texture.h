@@ -35,6 +35,8 @@ class Texture {
   int height() const { return height_; }
   explicit operator bool() const { return texture_ != nullptr; }
   bool has_pixels() const { return pixels_ != nullptr; }
+  // The CPU copy kept with keep_pixels (null without one); 3D drawing samples it.
+  const std::shared_ptr<const RgbaImage>& pixels() const { return pixels_; }
 
   // Copies for SDL's software renderer, which blits a ready-made copy several times faster than
   // it tints or rotates on the fly. A copy is made the second time the same variant is asked

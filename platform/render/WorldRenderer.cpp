@@ -132,13 +132,13 @@ void WorldRenderer::draw(Device& device, RenderContext& context, SpriteAtlas& at
   r3d.set_view_projection(turn * view_, projection * turn, !camera.orthographic);
   r3d.set_light(world_light());
 
-  draw_meshes(device, context);
+  draw_meshes(device, context, atlas);
   draw_text_meshes(device, context);
   r3d.flush_3d();
   draw_sprites(device, context, atlas);
 }
 
-void WorldRenderer::draw_meshes(Device& device, RenderContext& context) {
+void WorldRenderer::draw_meshes(Device& device, RenderContext& context, SpriteAtlas& atlas) {
   Renderer3D& r3d = context.renderer3d();
   for (const MeshRenderer* m : device.scene()->find_components<MeshRenderer>()) {
     if (!m->enabled()) continue;
@@ -149,6 +149,16 @@ void WorldRenderer::draw_meshes(Device& device, RenderContext& context) {
     how.lit = m->lit;
     how.cull_back = !m->double_sided;
     const Mesh3D& shape = m->custom_mesh ? *m->custom_mesh : meshes_[static_cast<size_t>(m->mesh)];
+    const Material& material = m->current_material();
+    if (!material.texture.empty()) {
+      how.texture = atlas.picture(material.texture);
+      if (!how.texture && atlas.first_miss(material.texture)) {
+        device.log().warn("texture '{}' of '{}' is not a known sprite; drawing its colour only", material.texture,
+                          m->game_object().name());
+      }
+      how.texture_offset = material.texture_offset;
+      how.texture_scale = material.texture_scale;
+    }
     r3d.draw_mesh(shape, m->transform().world_matrix(), how);
   }
 }
@@ -165,7 +175,7 @@ void WorldRenderer::draw_text_meshes(Device& device, RenderContext& context) {
                              : anchor.x > 0.75f ? TextHAlign::Right
                                                 : TextHAlign::Center;
     const Rgba8 color = to_rgba8(t->color);
-    TexturePtr texture = text.render(t->text, size, weight, color.with_alpha(255), 0.0f, align);
+    TexturePtr texture = text.render(t->text, size, weight, color.with_alpha(255), 0.0f, align, 1.0f, true);
     if (!texture || texture->height() <= 0) continue;
     const int line = std::max(1, text.line_height(size, weight));
     const float lines =

@@ -15,7 +15,7 @@ class SpriteAtlas;
 class SpriteRenderer;
 
 // Draws a scene's world through its main camera: meshes and 3D text (flat-shaded, one light,
-// sorted far to near by the 3D renderer), then sprites by sorting order and from far to near.
+// hidden by what is in front of them pixel by pixel), then sprites by sorting order and from far to near.
 // World-to-screen uses the engine camera's own view and projection, so what is drawn sits exactly
 // where Camera::world_to_screen_point says (taps and games rely on that).
 class WorldRenderer {
@@ -31,7 +31,7 @@ class WorldRenderer {
     size_t order;    // scene order, for a stable draw among equals
   };
 
-  void draw_meshes(Device& device, RenderContext& context);
+  void draw_meshes(Device& device, RenderContext& context, SpriteAtlas& atlas);
   void draw_text_meshes(Device& device, RenderContext& context);
   void draw_sprites(Device& device, RenderContext& context, SpriteAtlas& atlas);
   // Screen reference units (y down) of a world point, and its distance in front of the camera.

@@ -33,4 +33,6 @@ expect-text user_score_txt ^0$ 0
 expect-text opponent_socre_txt ^0$ 0
 expect-hidden level_Draw_dialogue 0
 expect-text time_txt ^29$ 10
+# The friend waits for the same tick: stay until it has left this device.
+wait 2
 quit

@@ -1,0 +1,304 @@
+// The game rig, floating name labels, the Cancel and the bound of the waiting panels, and the scene
+// registry's refusal of a taken build index.
+#include "party/GameRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "party/DisplayPlayerName.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/SceneRegistry.h"
+#include "platform/engine/Settings.h"
+#include "platform/net/NetworkService.h"
+#include "platform/net/NetworkView.h"
+#include "platform/ui/UiBuilder.h"
+#include "shell/ProfileKeys.h"
+#include "shell/Soundmanager.h"
+#include "testing/Harness.h"
+#include "testing/UiDriver.h"
+
+namespace qb::party {
+namespace {
+
+using platform::Device;
+using platform::GameObject;
+using platform::Vec2;
+using platform::Vec3;
+using testing::active;
+using testing::click;
+using testing::text;
+
+// The smallest game on the rig: its start RPC writes the names and the scores.
+class RigGame : public MatchFlow {
+ public:
+  int Player_1_Score = 0;
+  int Player_2_Score = 0;
+  int starts = 0;
+  RigGame() : MatchFlow(FlowTraits::first_family()) {}
+  void awake() override {
+    MatchFlow::awake();
+    if (auto* v = view()) v->register_rpc("StartGame", this, &RigGame::StartGame);
+  }
+  void multiplayer_start() override {
+    if (auto* v = view()) v->rpc("StartGame", platform::RpcTarget::All);
+  }
+  void StartGame() {
+    ++starts;
+    Player_1_Score = 3;
+    Player_2_Score = 4;
+    write_names();
+    show_scores();
+    if (auto* m = menu()) m->UiUpdateCall("Gameplay");
+  }
+  void MainMenu() {}
+
+ protected:
+  int* score_of(int player) override {
+    return player == 1 ? &Player_1_Score : player == 2 ? &Player_2_Score : nullptr;
+  }
+};
+
+class RigMenu : public GameMenuController<RigMenu> {
+ public:
+  RigMenu() : GameMenuController(MenuTraits::first_family()) {}
+};
+
+class RigParty : public GamePartyManager<RigParty> {
+ public:
+  RigParty() : GamePartyManager(PartyTraits::first_family()) {}
+};
+
+constexpr int kRigScene = 5;
+
+void build_rig_scene(platform::Scene& scene) {
+  RigOptions options;
+  options.title = "Rig";
+  options.hud.clock = true;
+  options.hud.clock_text = "30";
+  options.hud.name_labels = true;
+  auto rig = build_game_rig<RigGame, RigMenu, RigParty>(scene, options,
+                                                        {.play = &RigGame::StartGame, .match_menu = &RigGame::MainMenu});
+  rig.party.WaitTimeForPartyMode = 1;
+  GameObject& player = scene.create_object("PlayerObject");
+  player.transform().set_position({1.8f, -3.2f, 0.0f});  // a quarter of the view right and down of the centre
+}
+
+struct Rig : ::testing::Test {
+  explicit Rig(double one_way_delay = 0.0) : h(options(one_way_delay)) {}
+  testing::Harness h;
+  static testing::HarnessOptions options(double delay) {
+    testing::HarnessOptions o;
+    o.one_way_delay = delay;
+    o.setup = [](Device& d) {
+      d.scenes().add(0, "hub", [](platform::Scene&) {});
+      d.scenes().add(kRigScene, "Rig", build_rig_scene);
+    };
+    return o;
+  }
+  void open() {
+    shell::set(h.master().settings(), shell::kPlayerName, "Ann");
+    shell::set(h.friend_device().settings(), shell::kPlayerName, "Bob");
+    h.load_scene(kRigScene);
+    h.step();
+  }
+  // The labels live on the gameplay screen.
+  DisplayPlayerName& label(int player) {
+    MenuController& menu = *m().instances().get<MenuController>();
+    menu.UiUpdateCall("Gameplay");
+    return *(player == 1 ? menu.Player_1_Name_Display : menu.Player_2_Name_Display);
+  }
+  Device& m() { return h.master(); }
+  Device& f() { return h.friend_device(); }
+  RigGame& game(Device& d) { return *d.scene()->find_component<RigGame>(); }
+};
+
+TEST_F(Rig, BuildsTheFrameworkTheSharedMenusAndTheHud) {
+  open();
+  for (const char* name : {"Main Camera", "Soundmanager", "ShareAndRate", "GameManager", "NetworkManager",
+                           "MenuController", "main_menu_screen", "PlayButton", "Game_play_screen", "GameLayer",
+                           "HudBar", "Player_1NameOBJ", "Player_1_NameText", "Player_1_TimeText", "GameTimeCard",
+                           "Player_2NameOBJ", "Player_2_NameText", "Player_2_TimeText", "MatchMenuButton",
+                           "Player_1_Name_Display", "Player_2_Name_Display", "CancelCreatingButton",
+                           "CancelValidatingButton", "ResultsPanel", "NicknamePanel"}) {
+    EXPECT_NE(testing::find(m(), name), nullptr) << name;
+  }
+  EXPECT_EQ(testing::find(m(), "GameManager")->get_component<platform::NetworkView>()->view_id, 1);
+  EXPECT_EQ(testing::find(m(), "NetworkManager")->get_component<platform::NetworkView>()->view_id, 2);
+  auto* menu = m().instances().get<MenuController>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(m().instances().get<RigMenu>(), menu) << "the game's class is its own static instance too";
+  EXPECT_NE(m().instances().get<RigParty>(), nullptr);
+  EXPECT_EQ(m().instances().get<MatchFlow>(), &game(m()));
+  for (bool set : {static_cast<bool>(menu->Player_1NameOBJ), static_cast<bool>(menu->Player_2_NameText),
+                   static_cast<bool>(menu->Player_1_TimeText), static_cast<bool>(menu->GameTimeText),
+                   static_cast<bool>(menu->Player_2_Name_Display), static_cast<bool>(menu->sound_manager)}) {
+    EXPECT_TRUE(set);
+  }
+  EXPECT_EQ(text(m(), "GameTimeText"), "30");
+  EXPECT_FALSE(active(m(), "Player_1_Name_Display")) << "hidden until an actor follows it";
+}
+
+TEST_F(Rig, PlayStartsTheGameAloneWithTheOwnNameAndNoSecondCard) {
+  open();
+  ASSERT_TRUE(click(m(), "PlayButton"));
+  EXPECT_EQ(shell::game_mode(m().settings()), shell::GameMode::SinglePlayer);
+  EXPECT_EQ(game(m()).starts, 1);
+  EXPECT_EQ(text(m(), "Player_1_NameText"), "Ann");
+  EXPECT_FALSE(active(m(), "Player_2NameOBJ"));
+  EXPECT_EQ(text(m(), "Player_1_TimeText"), "3");
+}
+
+TEST_F(Rig, OnlineTheFlowWritesBothNamesAndScoresOnBothDevices) {
+  open();
+  ASSERT_FALSE(testing::make_party(h).empty());
+  ASSERT_TRUE(h.run_until([&] { return game(m()).starts == 1 && game(f()).starts == 1; }, 10));
+  for (Device* d : {&m(), &f()}) {
+    EXPECT_EQ(text(*d, "Player_1_NameText"), "Ann");
+    EXPECT_EQ(text(*d, "Player_2_NameText"), "Bob");
+    EXPECT_TRUE(active(*d, "Player_2NameOBJ"));
+    EXPECT_EQ(text(*d, "Player_1_TimeText"), "3");
+    EXPECT_EQ(text(*d, "Player_2_TimeText"), "4");
+    EXPECT_EQ(text(*d, "Player_2_Name_DisplayText"), "Bob") << "the floating labels carry the names";
+  }
+}
+
+// --- floating name labels ------------------------------------------------------------------------
+
+struct LabelCase {
+  const char* what;
+  bool orthographic;
+  Vec3 camera_at;
+  Vec3 target;
+  Vec2 expected;  // the label's pivot, screen reference units (720 x 1280, y down)
+};
+
+struct NameLabel : Rig, ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(NameLabel, SitsOnTheTargetsScreenPointMovedByTheOffset) {
+  const LabelCase& c = GetParam();
+  open();
+  auto* camera = platform::Camera::main(m());
+  camera->orthographic = c.orthographic;
+  camera->transform().set_position(c.camera_at);
+  GameObject& target = m().scene()->create_object("Target");
+  target.transform().set_position(c.target);
+  DisplayPlayerName& label = this->label(1);
+  label.Offset = {0.0f, -90.0f};
+  label.follow(target);
+  h.step();
+  const platform::Rect r = label.rect->screen_rect();
+  EXPECT_NEAR(r.x + r.w * 0.5f, c.expected.x, 0.5f) << c.what;
+  EXPECT_NEAR(r.y + r.h * 0.5f, c.expected.y - 90.0f, 0.5f) << c.what;
+}
+
+// The default camera shows 7.2 x 12.8 world units (orthographic) or a 60 degree view (perspective).
+const float kTan30 = std::tan(30.0f * 3.14159265f / 180.0f);
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, NameLabel,
+    ::testing::Values(LabelCase{"2D, centre", true, {0, 0, -10}, {0, 0, 0}, {360, 640}},
+                      LabelCase{"2D, right and down", true, {0, 0, -10}, {1.8f, -3.2f, 0}, {540, 960}},
+                      LabelCase{"2D, camera moved", true, {1.8f, 0, -10}, {1.8f, 0, 0}, {360, 640}},
+                      LabelCase{"3D perspective, centre", false, {0, 0, -10}, {0, 0, 0}, {360, 640}},
+                      LabelCase{"3D perspective, top edge", false, {0, 0, -10}, {0, 10 * kTan30, 0}, {360, 0}},
+                      LabelCase{"3D perspective, half way up, farther", false, {0, 0, -10}, {0, 10 * kTan30, 10},
+                                {360, 320}},
+                      LabelCase{"3D orthographic, depth does not matter", true, {0, 0, -10}, {-1.8f, 3.2f, 25},
+                                {180, 320}}));
+
+TEST_F(Rig, AWithoutTargetOrAGoneTargetLeavesTheLabelWhereItIs) {
+  open();
+  DisplayPlayerName& label = this->label(2);
+  label.game_object().set_active(true);
+  h.step(2);
+  const platform::Rect never_set = label.rect->screen_rect();
+  h.step(2);
+  EXPECT_EQ(label.rect->screen_rect(), never_set) << "never set";
+
+  GameObject& target = m().scene()->create_object("Target");
+  target.transform().set_position({1.8f, -3.2f, 0.0f});
+  label.follow(target);
+  h.step();
+  const platform::Rect followed = label.rect->screen_rect();
+  EXPECT_NE(followed, never_set);
+  m().destroy(target);
+  h.step(3);
+  EXPECT_EQ(label.rect->screen_rect(), followed) << "gone";
+
+  GameObject& behind = m().scene()->create_object("Behind");
+  behind.transform().set_position({0.0f, 0.0f, -20.0f});
+  platform::Camera::main(m())->orthographic = false;
+  label.follow(behind);
+  h.step(2);
+  EXPECT_EQ(label.rect->screen_rect(), followed) << "behind a perspective camera: no point to follow";
+}
+
+// --- the waiting panels give a way back ------------------------------------------------------------
+
+// Connected at once; from then on an answer from the relay takes 12 s.
+struct SlowRelay : Rig {
+  void go_online() {
+    ASSERT_TRUE(click(m(), "OnlineButton"));
+    ASSERT_TRUE(h.run_until([&] { return active(m(), "MultiplayerManiMenu"); }, 10));
+    h.relay().set_delay(6.0);
+  }
+};
+
+TEST_F(SlowRelay, CancelWhileCreatingGoesBackAndTheLateRoomIsLeftAtOnce) {
+  open();
+  go_online();
+  ASSERT_TRUE(click(m(), "CreatePartyButton"));
+  EXPECT_TRUE(active(m(), "GeneratingCodePanel"));
+  ASSERT_TRUE(click(m(), "CancelCreatingButton"));
+  EXPECT_TRUE(active(m(), "MultiplayerManiMenu"));
+  EXPECT_FALSE(active(m(), "GeneratingCodePanel"));
+  auto* net = m().subsystem<platform::NetworkService>();
+  h.run_for(30);
+  EXPECT_FALSE(net->in_room()) << "the room the relay made after all is left";
+  EXPECT_FALSE(active(m(), "GenerateCodePanel"));
+  EXPECT_TRUE(active(m(), "MultiplayerManiMenu"));
+}
+
+TEST_F(SlowRelay, NoAnswerInTenSecondsShowsTheFailedPanel) {
+  struct Case {
+    const char* button;
+    const char* panel;
+  };
+  for (const Case& c : {Case{"CreatePartyButton", "GeneratingCodePanel"}, Case{"JoinButton", "ValidatingInviteCodePanel"}}) {
+    SCOPED_TRACE(c.button);
+    h.relay().set_delay(0.0);
+    open();
+    go_online();
+    if (std::string(c.button) == "JoinButton") {
+      ASSERT_TRUE(click(m(), "JoinPartyButton"));
+      testing::type(m(), "JoiPartcCodeField", "ABCDEF");
+    }
+    ASSERT_TRUE(click(m(), c.button));
+    EXPECT_TRUE(active(m(), c.panel));
+    h.run_for(9.5);
+    EXPECT_TRUE(active(m(), c.panel)) << "still waiting within the bound";
+    h.run_for(1.0);
+    EXPECT_TRUE(active(m(), "ConnectionFailedPanel"));
+    EXPECT_FALSE(active(m(), c.panel));
+    h.run_for(30);
+    EXPECT_FALSE(m().subsystem<platform::NetworkService>()->in_room());
+    EXPECT_TRUE(active(m(), "ConnectionFailedPanel")) << "a late answer changes nothing";
+  }
+}
+
+// --- the scene registry ------------------------------------------------------------------------------
+
+TEST(SceneRegistryDeathTest, ATakenBuildIndexIsAProgrammerError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  platform::SceneRegistry registry;
+  registry.add(3, "Dodge", [](platform::Scene&) {});
+#ifndef NDEBUG
+  EXPECT_DEATH(registry.add(3, "Racer", [](platform::Scene&) {}), "build index 3 is already taken by \"Dodge\"");
+#endif
+  registry.replace(3, "Racer", [](platform::Scene&) {});
+  EXPECT_EQ(registry.find(3)->name, "Racer");
+}
+
+}  // namespace
+}  // namespace qb::party
