@@ -4,6 +4,7 @@
 #include <string>
 
 #include "games/coins/BallGetTheCoins.h"
+#include "games/coins/DiscGetthecoins.h"
 #include "games/coins/MainMenuGetTheCoins.h"
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
@@ -78,7 +79,13 @@ void GameManagerGetTheCoins::StartGame() {
   Player_2_Score = 0;
   friend_finished_ = false;
   judged_ = false;
+  // Fixed for the match: a master switch after the creator leaves does not swap the players.
+  my_number_ = IsMP ? local_player_number() : 1;
   State = GameState::Playing;
+  // The tilt is kept between steps, not between matches: each match starts level.
+  if (auto* disc = Discobj.get()) {
+    if (auto* d = disc->get_component<DiscGetthecoins>()) d->level();
+  }
   SpawnBall();
   if (auto* m = instance<MainMenuGetTheCoins>()) {
     hide(m->CountDownpanel);
@@ -131,7 +138,7 @@ void GameManagerGetTheCoins::own_clock_ended() {
     return;
   }
   if (!is_master()) {
-    if (auto* v = view()) v->rpc("PlayerFinished", RpcTarget::Others, 2);
+    if (auto* v = view()) v->rpc("PlayerFinished", RpcTarget::Others, my_number_);
     return;
   }
   auto* n = net();
@@ -191,7 +198,9 @@ void GameManagerGetTheCoins::show_results() {
     set_text(m->ResultsText, text_of(m->Player_1_NameText) + " Score is " + std::to_string(Player_1_Score) + "\n" +
                                  text_of(m->Player_2_NameText) + " Score is " + std::to_string(Player_2_Score));
     show(m->ResultsPanel);
-    show_result(Player_1_Score, Player_2_Score);
+    const int mine = my_number_ == 1 ? Player_1_Score : Player_2_Score;
+    const int theirs = my_number_ == 1 ? Player_2_Score : Player_1_Score;
+    show(mine > theirs ? m->YouWinPanel : mine < theirs ? m->YoulosePanel : m->DrawPanel);
     return;
   }
   const int previous_best = best_score();

@@ -90,10 +90,11 @@ class GameManagerGetTheCoins : public party::MatchFlow {
   void show_results();
   void clear_balls();
   bool from_master() const;  // the RPC being run was sent by the room's master client
-  int own_number() const { return IsMP ? local_player_number() : 1; }
+  int own_number() const { return my_number_; }
 
   bool friend_finished_ = false;  // master: "PlayerFinished" heard from player 2 in this match
   bool judged_ = false;           // this match's "GameOver" has been shown
+  int my_number_ = 1;             // this device's player number in the current match
 };
 
 }  // namespace qb::games::coins

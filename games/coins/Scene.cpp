@@ -116,6 +116,7 @@ void build_scene(Scene& scene) {
   options.hud.clock = true;
   options.hud.clock_name = "GameTime";
   options.hud.clock_text = std::to_string(GameManagerGetTheCoins::kMatchSeconds);
+  options.hud.score_font = Theme::font_heading;
   options.sounds.game_over = "gameover";
   auto rig = party::build_game_rig<GameManagerGetTheCoins, MainMenuGetTheCoins, NetworkManagerGetTheCoins>(
       scene, options,
