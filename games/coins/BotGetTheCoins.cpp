@@ -29,9 +29,9 @@ float signed_degrees(float a) {
 }  // namespace
 
 BotGetTheCoins::BotGetTheCoins() {
-  tuning.reaction_min = 0.18f;
-  tuning.reaction_max = 0.45f;
-  tuning.error_rate = 0.22f;
+  tuning.reaction_min = 0.25f;
+  tuning.reaction_max = 0.6f;
+  tuning.error_rate = 0.27f;
 }
 
 void BotGetTheCoins::decide(float dt) {

@@ -35,8 +35,8 @@ using namespace qb::platform;
 namespace {
 // Editor-set values of this scene, world units (y up). The camera looks down at the disc from the
 // near side, so "up" on the stick rolls the ball away from the player.
-constexpr Vec3 kCameraPosition{0.0f, 9.5f, -7.5f};
-constexpr float kCameraPitch = 52.0f;  // degrees down
+constexpr Vec3 kCameraPosition{0.0f, 12.5f, -9.0f};
+constexpr float kCameraPitch = 56.0f;  // degrees down: the disc sits a little above the stick
 constexpr float kCameraFieldOfView = 50.0f;
 
 constexpr float kDiscRadius = 3.2f;
