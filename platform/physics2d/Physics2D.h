@@ -27,9 +27,9 @@ struct RaycastHit2D {
 };
 
 // The 2D physics of a device: one world per loaded scene, built from the Rigidbody2D and
-// Collider2D components of its active objects (docs/physics-notes.md has the rules). Each physics
-// step it brings the world up to date with the components and transforms, steps it, writes the
-// moving bodies' poses back and delivers the step's contact and trigger callbacks.
+// Collider2D components of its active objects (docs/engine.md, "Physics", has the rules). Each
+// physics step it brings the world up to date with the components and transforms, steps it,
+// writes the moving bodies' poses back and delivers the step's contact and trigger callbacks.
 class Physics2D : public Subsystem {
  public:
   explicit Physics2D(Device& device, const WorldDef2D& def = {});

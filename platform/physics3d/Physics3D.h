@@ -27,7 +27,7 @@ struct RaycastHit {
 };
 
 // The 3D physics of a device: one world per loaded scene, built from the Rigidbody and Collider
-// components of its active objects (docs/physics-notes.md has the rules). Each physics step it
+// components of its active objects (docs/engine.md, "Physics", has the rules). Each physics step it
 // brings the world up to date with the components and transforms, steps it, writes the dynamic
 // bodies' poses back and delivers the step's contact and trigger callbacks.
 class Physics3D : public Subsystem {

@@ -23,10 +23,10 @@ void Camera3D::look_at(glm::vec3 target, glm::vec3 up) {
   if (std::abs(glm::dot(f, u)) > 0.9999f) {
     u = std::abs(f.z) < 0.9f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(1.0f, 0.0f, 0.0f);
   }
-  rotation = glm::quatLookAt(f, u);
+  rotation = glm::quatLookAtLH(f, u);
 }
 
-glm::vec3 Camera3D::forward() const { return rotation * glm::vec3(0.0f, 0.0f, -1.0f); }
+glm::vec3 Camera3D::forward() const { return rotation * glm::vec3(0.0f, 0.0f, 1.0f); }
 
 glm::mat4 Camera3D::view_matrix() const {
   return glm::mat4_cast(glm::conjugate(glm::normalize(rotation))) *
@@ -36,14 +36,14 @@ glm::mat4 Camera3D::view_matrix() const {
 glm::mat4 Camera3D::projection_matrix(float aspect) const {
   if (projection == CameraProjection::Orthographic) {
     const float h = ortho_size;
-    return glm::ortho(-h * aspect, h * aspect, -h, h, near_plane, far_plane);
+    return glm::orthoLH_NO(-h * aspect, h * aspect, -h, h, near_plane, far_plane);
   }
-  return glm::perspective(glm::radians(fov_y_degrees), aspect, near_plane, far_plane);
+  return glm::perspectiveLH_NO(glm::radians(fov_y_degrees), aspect, near_plane, far_plane);
 }
 
 std::optional<ProjectedPoint> Camera3D::world_to_screen(glm::vec3 world, const RectF& viewport) const {
   const glm::vec4 view = view_matrix() * glm::vec4(world, 1.0f);
-  const float depth = -view.z;
+  const float depth = view.z;
   if (depth < near_plane) {
     return std::nullopt;
   }

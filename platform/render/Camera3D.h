@@ -26,15 +26,16 @@ struct ProjectedPoint {
   float depth;
 };
 
-// A camera in a right-handed world (y up). It looks along its local -Z with local +Y up, so the
-// identity rotation looks towards -Z. Distances are world units, angles degrees.
+// A camera in the engine's left-handed world (y up, x right): it looks along its local +Z with
+// local +Y up and +X on the right of the screen, so the identity rotation looks towards +Z.
+// Distances are world units, angles degrees.
 struct Camera3D {
   CameraProjection projection = CameraProjection::Perspective;
   float fov_y_degrees = 60.0f;  // perspective: vertical field of view, (0, 180)
   float ortho_size = 5.0f;      // orthographic: half the view height in world units
   float near_plane = 0.1f;      // > 0; geometry closer than this is clipped away
   float far_plane = 200.0f;     // > near_plane
-  glm::vec3 position{0.0f, 0.0f, 10.0f};
+  glm::vec3 position{0.0f, 0.0f, -10.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 
   // Turns the camera to face `target`; `up` picks the roll (any other axis is used when the
@@ -42,8 +43,10 @@ struct Camera3D {
   void look_at(glm::vec3 target, glm::vec3 up = {0.0f, 1.0f, 0.0f});
   glm::vec3 forward() const;
 
+  // World to view space (the camera at the origin looking along +Z).
   glm::mat4 view_matrix() const;
-  // OpenGL-style clip space (x, y, z in -w..w); aspect = viewport width / height.
+  // View to OpenGL-style clip space (x, y, z in -w..w, w the distance along the view);
+  // aspect = viewport width / height.
   glm::mat4 projection_matrix(float aspect) const;
 
   // Where a world point appears in the viewport (reference units); none when it is not in

@@ -11,7 +11,7 @@ const RectF kViewport{0, 0, 720, 1280};
 Camera3D camera(CameraProjection projection) {
   Camera3D c;
   c.projection = projection;
-  c.position = {3.0f, 4.0f, 8.0f};
+  c.position = {3.0f, 4.0f, -8.0f};
   c.ortho_size = 6.0f;
   c.look_at({0.0f, 1.0f, 0.0f});
   return c;

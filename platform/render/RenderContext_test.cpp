@@ -126,7 +126,7 @@ RgbaImage draw_3d_scene(RenderContext& ctx) {
   Renderer3D& r3d = ctx.renderer3d();
   r3d.set_viewport(ctx.bounds());
   Camera3D cam;
-  cam.position = {0.0f, 1.5f, 6.0f};
+  cam.position = {0.0f, 1.5f, -6.0f};
   cam.look_at({0, 0, 0});
   r3d.set_camera(cam);
   const Mesh3D cube = Mesh3D::cube();
@@ -137,7 +137,8 @@ RgbaImage draw_3d_scene(RenderContext& ctx) {
   MeshDraw glass;
   glass.color = {255, 255, 255, 100};
   glass.lit = false;
-  r3d.draw_mesh(Mesh3D::quad(), glm::translate(glm::mat4(1.0f), {0.5f, -0.5f, 1.5f}), glass);
+  glass.cull_back = false;
+  r3d.draw_mesh(Mesh3D::quad(), glm::translate(glm::mat4(1.0f), {0.5f, -0.5f, -1.5f}), glass);
   ctx.push_clip({0, 0, 500, 1280});
   r3d.draw_mesh(cube, glm::translate(glm::mat4(1.0f), {1.5f, 1.5f, 0.0f}), Rgba8{240, 220, 30, 255});
   ctx.pop_clip();

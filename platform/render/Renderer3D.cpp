@@ -133,7 +133,7 @@ void Renderer3D::draw_mesh(const Mesh3D& mesh, const glm::mat4& model, const Mes
     const glm::vec3& c = view_scratch_[ic];
     glm::vec3 n = glm::cross(b - a, c - a);
     // Seen from the eye (origin in view space) a front face's normal points back at it.
-    const bool back = perspective ? glm::dot(n, a) >= 0.0f : n.z <= 0.0f;
+    const bool back = perspective ? glm::dot(n, a) >= 0.0f : n.z >= 0.0f;
     if (back && how.cull_back) {
       ++pending_.culled;
       continue;
@@ -154,7 +154,7 @@ void Renderer3D::draw_mesh(const Mesh3D& mesh, const glm::mat4& model, const Mes
       shaded = {scale_channel(how.color.r, k), scale_channel(how.color.g, k), scale_channel(how.color.b, k),
                 how.color.a};
     }
-    const float depth = -(a.z + b.z + c.z) / 3.0f + how.depth_bias;
+    const float depth = (a.z + b.z + c.z) / 3.0f + how.depth_bias;
     if (textured) {
       const ClipVertex tri[3] = {{clip_scratch_[ia], mesh.uvs[ia] * uv_scale_ + uv_offset_},
                                  {clip_scratch_[ib], mesh.uvs[ib] * uv_scale_ + uv_offset_},
@@ -196,15 +196,16 @@ void Renderer3D::draw_textured_quad(TexturePtr texture, const glm::mat4& model, 
     clip[i] = {projection_ * v, uvs[i]};
   }
   const bool perspective = perspective_;
-  for (const auto& [i0, i1, i2] : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+  // Wound to face -Z, the side the picture reads from.
+  for (const auto& [i0, i1, i2] : {std::array<int, 3>{0, 2, 1}, std::array<int, 3>{0, 3, 2}}) {
     pending_.triangles_in++;
     const glm::vec3 n = glm::cross(view[i1] - view[i0], view[i2] - view[i0]);
-    const bool back = perspective ? glm::dot(n, view[i0]) >= 0.0f : n.z <= 0.0f;
+    const bool back = perspective ? glm::dot(n, view[i0]) >= 0.0f : n.z >= 0.0f;
     if (back && !double_sided) {
       ++pending_.culled;
       continue;
     }
-    const float depth = -(view[i0].z + view[i1].z + view[i2].z) / 3.0f;
+    const float depth = (view[i0].z + view[i1].z + view[i2].z) / 3.0f;
     const ClipVertex tri[3] = {clip[i0], clip[i1], clip[i2]};
     submit(tri, depth, tint, index);
   }

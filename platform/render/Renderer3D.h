@@ -85,15 +85,17 @@ class Renderer3D {
   const RectF& viewport() const { return viewport_; }
   void set_camera(const Camera3D& camera);
   const Camera3D& camera() const { return camera_; }
-  // Uses these matrices instead of a Camera3D's (e.g. a camera owned by other code), with
-  // OpenGL-style clip space; `perspective` tells how to recognise back faces.
+  // Uses these matrices instead of a Camera3D's (e.g. the engine's camera): a view space looking
+  // along +Z as Camera3D's, OpenGL-style clip space; `perspective` tells how to recognise back
+  // faces.
   void set_view_projection(const glm::mat4& view, const glm::mat4& projection, bool perspective);
   void set_light(const Light3D& light);
   const Light3D& light() const { return light_; }
 
   void draw_mesh(const Mesh3D& mesh, const glm::mat4& model, Rgba8 color);
   void draw_mesh(const Mesh3D& mesh, const glm::mat4& model, const MeshDraw& how);
-  // The texture on the unit quad (XY plane, centred, texture upright facing +Z) placed by
+  // The texture on the unit quad (XY plane, centred, upright and readable from its -Z side, as a
+  // camera looking along +Z sees it; that side is its front) placed by
   // `model`, tinted, unlit. Needs the texture's pixels (Texture::pixels: TextureLibrary keeps them
   // headless, text rendered for 3D keeps them); without them nothing is drawn.
   void draw_textured_quad(TexturePtr texture, const glm::mat4& model, Rgba8 tint = Rgba8::white(),

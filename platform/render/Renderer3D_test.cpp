@@ -33,13 +33,13 @@ class Renderer3DTest : public HeadlessTest {
 
 TEST_F(Renderer3DTest, ACubeSeenAtAnAngleShowsThreeDifferentlyLitFaces) {
   Camera3D cam;
-  cam.position = {3.0f, 2.5f, 4.0f};
+  cam.position = {3.0f, 2.5f, -4.0f};
   cam.look_at({0, 0, 0});
   r3d().set_camera(cam);
   r3d().draw_mesh(cube_, glm::mat4(1.0f), kGrey);
   r3d().flush_3d();
   const Rgba8 faces[3] = {at_world(cam, {0.5f, 0, 0}), at_world(cam, {0, 0.5f, 0}),
-                          at_world(cam, {0, 0, 0.5f})};
+                          at_world(cam, {0, 0, -0.5f})};
   for (const Rgba8& f : faces) {
     EXPECT_FALSE(near_color(f, kBackground, 0));
     EXPECT_EQ(f.r, f.g);  // a grey cube stays grey: only brightness changes
@@ -53,11 +53,11 @@ TEST_F(Renderer3DTest, ACubeSeenAtAnAngleShowsThreeDifferentlyLitFaces) {
 
 TEST_F(Renderer3DTest, NearObjectsCoverFarOnesWhateverTheDrawOrder) {
   Camera3D cam;
-  cam.position = {0.0f, 0.0f, 10.0f};
+  cam.position = {0.0f, 0.0f, -10.0f};
   for (bool near_first : {true, false}) {
     ctx().begin_frame(kBackground);
     r3d().set_camera(cam);
-    const glm::mat4 near = at({0, 0, 3}), far = at({0, 0, -3}, 2.0f);
+    const glm::mat4 near = at({0, 0, -3}), far = at({0, 0, 3}, 2.0f);
     if (near_first) {
       r3d().draw_mesh(cube_, near, kRed);
       r3d().draw_mesh(cube_, far, kBlue);
@@ -69,7 +69,7 @@ TEST_F(Renderer3DTest, NearObjectsCoverFarOnesWhateverTheDrawOrder) {
     const Rgba8 centre = pixel(360, 640);
     EXPECT_GT(centre.r, centre.b) << (near_first ? "near drawn first" : "far drawn first");
     // The far cube is bigger: its rim shows around the near one.
-    const Rgba8 rim = at_world(cam, {1.9f, 0.0f, -2.0f});
+    const Rgba8 rim = at_world(cam, {1.9f, 0.0f, 2.0f});
     EXPECT_GT(rim.b, rim.r);
   }
 }
@@ -79,7 +79,7 @@ TEST_F(Renderer3DTest, GeometryCrossingTheNearPlaneIsClippedNotDropped) {
   // plane, and a triangle with a corner exactly at the eye (w = 0 after projection).
   Camera3D cam;
   cam.position = {0.0f, 1.0f, 0.0f};
-  cam.rotation = glm::angleAxis(glm::radians(-10.0f), glm::vec3(1, 0, 0));
+  cam.rotation = glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0));
   cam.near_plane = 0.05f;
   r3d().set_camera(cam);
   MeshDraw two_sided;
@@ -88,9 +88,9 @@ TEST_F(Renderer3DTest, GeometryCrossingTheNearPlaneIsClippedNotDropped) {
   const glm::mat4 floor =
       glm::scale(glm::rotate(glm::mat4(1), glm::radians(-90.0f), {1, 0, 0}), {400, 400, 1});
   r3d().draw_mesh(Mesh3D::quad(), floor, two_sided);
-  r3d().draw_mesh(cube_, at({0.6f, 1.0f, -0.2f}), kRed);
+  r3d().draw_mesh(cube_, at({0.6f, 1.0f, 0.2f}), kRed);
   Mesh3D spike;
-  spike.positions = {cam.position, {1, 0, -5}, {-1, 0, -5}};
+  spike.positions = {cam.position, {1, 0, 5}, {-1, 0, 5}};
   spike.indices = {0, 1, 2};
   r3d().draw_mesh(spike, glm::mat4(1.0f), two_sided);
   r3d().flush_3d();
@@ -109,7 +109,7 @@ TEST_F(Renderer3DTest, OrthographicSizeIsHalfTheViewHeight) {
   Camera3D cam;
   cam.projection = CameraProjection::Orthographic;
   cam.ortho_size = 2.0f;  // 1280 units tall = 4 world units: 320 units per world unit
-  cam.position = {0, 0, 5};
+  cam.position = {0, 0, -5};
   r3d().set_camera(cam);
   r3d().draw_mesh(cube_, glm::mat4(1.0f), kRed);
   r3d().flush_3d();
@@ -122,7 +122,7 @@ TEST_F(Renderer3DTest, OrthographicSizeIsHalfTheViewHeight) {
 
 TEST_F(Renderer3DTest, ManyOpaqueMeshesGoOutInOneBatch) {
   Camera3D cam;
-  cam.position = {0, 6, 14};
+  cam.position = {0, 6, -14};
   cam.look_at({0, 0, 0});
   r3d().set_camera(cam);
   for (int i = 0; i < 100; ++i) {
@@ -138,7 +138,7 @@ TEST_F(Renderer3DTest, ManyOpaqueMeshesGoOutInOneBatch) {
 
 TEST_F(Renderer3DTest, TranslucentMeshesBlendOverWhatIsBehind) {
   Camera3D cam;
-  cam.position = {0, 0, 5};
+  cam.position = {0, 0, -5};
   r3d().set_camera(cam);
   MeshDraw glass;
   glass.color = Rgba8{255, 255, 255, 128};
@@ -146,8 +146,9 @@ TEST_F(Renderer3DTest, TranslucentMeshesBlendOverWhatIsBehind) {
   MeshDraw back;
   back.color = kBlue;
   back.lit = false;
-  r3d().draw_mesh(cube_, at({0, 0, 1}), glass);
-  r3d().draw_mesh(Mesh3D::quad(), at({0, 0, -1}, 4.0f), back);
+  back.cull_back = false;  // the quad faces +Z, away from the camera
+  r3d().draw_mesh(cube_, at({0, 0, -1}), glass);
+  r3d().draw_mesh(Mesh3D::quad(), at({0, 0, 1}, 4.0f), back);
   r3d().flush_3d();
   EXPECT_TRUE(near_color(pixel(360, 640), {148, 158, 243, 255}, 3));
   EXPECT_TRUE(near_color(pixel(360, 300), kBlue, 0));  // the quad alone, unlit
@@ -155,7 +156,7 @@ TEST_F(Renderer3DTest, TranslucentMeshesBlendOverWhatIsBehind) {
 
 TEST_F(Renderer3DTest, TextOnAQuadFacesTheCamera) {
   Camera3D cam;
-  cam.position = {0, 0, 4};
+  cam.position = {0, 0, -4};
   r3d().set_camera(cam);
   r3d().draw_text(ctx().text(), "WIN", 64, FontWeight::Bold, {255, 220, 0, 255}, glm::mat4(1.0f), 0.6f);
   r3d().flush_3d();
@@ -175,7 +176,7 @@ TEST_F(Renderer3DTest, TextOnAQuadFacesTheCamera) {
 
 TEST_F(Renderer3DTest, ExternalMatricesMatchTheCameraTheyCameFrom) {
   Camera3D cam;
-  cam.position = {2, 3, 6};
+  cam.position = {2, 3, -6};
   cam.look_at({0, 0, 0});
   r3d().set_camera(cam);
   r3d().draw_mesh(cube_, glm::mat4(1.0f), kGrey);
@@ -195,7 +196,7 @@ TEST_F(Renderer3DTest, ExternalMatricesMatchTheCameraTheyCameFrom) {
 
 TEST_F(Renderer3DTest, ViewportConfinesAndCentresTheScene) {
   Camera3D cam;
-  cam.position = {0, 0, 3};
+  cam.position = {0, 0, -3};
   r3d().set_viewport({100, 200, 200, 100});
   r3d().set_camera(cam);
   r3d().draw_mesh(cube_, glm::mat4(1.0f), kRed);

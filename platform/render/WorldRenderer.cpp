@@ -125,11 +125,7 @@ void WorldRenderer::draw(Device& device, RenderContext& context, SpriteAtlas& at
 
   Renderer3D& r3d = context.renderer3d();
   r3d.set_viewport(context.bounds());
-  // The 3D renderer's view space looks along -Z. Half a turn about Y maps the engine's view space
-  // (looking along +Z) onto it; a turn is a rotation, so windings and lighting stay right, and the
-  // projection takes the turn back out, so clip space is exactly the engine camera's.
-  const Mat4 turn = glm::scale(Mat4(1.0f), Vec3{-1.0f, 1.0f, -1.0f});
-  r3d.set_view_projection(turn * view_, projection * turn, !camera.orthographic);
+  r3d.set_view_projection(view_, projection, !camera.orthographic);
   r3d.set_light(world_light());
 
   draw_meshes(device, context, atlas);

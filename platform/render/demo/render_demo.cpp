@@ -114,7 +114,7 @@ void draw_3d(RenderContext& ctx) {
   const glm::ivec2 s = ctx.size();
   r3d.set_viewport({24, 930, static_cast<float>(s.x) - 48, 210});
   Camera3D cam;
-  cam.position = {2.6f, 2.6f, 4.2f};
+  cam.position = {2.6f, 2.6f, -4.2f};
   cam.fov_y_degrees = 40.0f;
   cam.look_at({0.0f, 0.6f, 0.0f});
   r3d.set_camera(cam);
@@ -133,7 +133,8 @@ void draw_3d(RenderContext& ctx) {
   r3d.draw_mesh(capsule, glm::scale(glm::translate(glm::mat4(1), {2.4f, 0.6f, 0.3f}), glm::vec3(0.6f)),
                 kAccent);
   glm::mat4 label = glm::translate(glm::mat4(1), {0.0f, 1.8f, 0.0f});
-  label = glm::rotate(label, std::atan2(cam.position.x, cam.position.z), {0, 1, 0});
+  // The text reads from its -Z side: turn that side to the camera.
+  label = glm::rotate(label, std::atan2(-cam.position.x, -cam.position.z), {0, 1, 0});
   r3d.draw_text(ctx.text(), "3D text", 48, FontWeight::Bold, kText, label, 0.6f);
   r3d.flush_3d();
   ctx.pop_clip();
