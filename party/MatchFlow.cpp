@@ -1,25 +1,27 @@
 #include "party/MatchFlow.h"
 
+#include <cassert>
+
 #include "party/DisplayPlayerName.h"
 #include "party/MenuController.h"
-#include "platform/ui/UiRefs.h"
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/NumberText.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "platform/ui/UiRefs.h"
 #include "shell/ProfileKeys.h"
 
 namespace qb::party {
 
 using platform::hide;
-using platform::set_interactable;
 using platform::set_text;
 using platform::show;
-using platform::shown;
-using platform::text_of;
-using platform::text_units;
+
+namespace {
+constexpr float kDisconnectDelaySeconds = 1.5f;  // the rejecter's request panel stays this long
+}  // namespace
 
 void MatchFlow::awake() {
   register_instance<MatchFlow>(this);
@@ -34,22 +36,293 @@ void MatchFlow::awake() {
   if (traits_.family == FlowTraits::Family::First) {
     v->register_rpc("UpdateMPscore", this, &MatchFlow::UpdateMPscore);
   }
+  switch (traits_.announce) {
+    case FlowTraits::Announce::None:
+      break;
+    case FlowTraits::Announce::ByScores:
+      v->register_rpc("AnounceWinner", this,
+                      static_cast<void (MatchFlow::*)(int, int)>(&MatchFlow::AnounceWinner));
+      break;
+    case FlowTraits::Announce::ByWinner:
+      v->register_rpc("AnounceWinner", this,
+                      static_cast<void (MatchFlow::*)(int)>(&MatchFlow::AnounceWinner));
+      break;
+  }
 }
 
-MenuController* MatchFlow::menu() const { return instance<MenuController>(); }
-platform::NetworkService* MatchFlow::net() const { return device().subsystem<platform::NetworkService>(); }
+MenuController* MatchFlow::menu() const {
+  return instance<MenuController>();
+}
+platform::NetworkService* MatchFlow::net() const {
+  return device().subsystem<platform::NetworkService>();
+}
 platform::NetworkView* MatchFlow::view() const {
   return game_object().get_component<platform::NetworkView>();
 }
-platform::AdService* MatchFlow::ads() const { return device().subsystem<platform::AdService>(); }
+platform::AdService* MatchFlow::ads() const {
+  return device().subsystem<platform::AdService>();
+}
 bool MatchFlow::is_master() const {
   auto* n = net();
   return n && n->is_master_client();
 }
 
+bool MatchFlow::other_present() const {
+  auto* n = net();
+  return n && n->in_room() && n->room_player_count() >= 2;
+}
+
+MatchFlow::Sender MatchFlow::rpc_sender() const {
+  auto* v = view();
+  auto* n = net();
+  const int actor = v ? v->last_sender() : 0;
+  if (!n || actor == 0 || actor == n->local_actor()) return Sender::Local;
+  if (departed_.count(actor) != 0) return Sender::Gone;
+  for (const platform::Player& p : n->player_list()) {
+    if (p.actor_number == actor) return p.is_master_client ? Sender::Master : Sender::Other;
+  }
+  // Its leave is in the same batch of messages and not delivered yet: what it sent before
+  // leaving still counts, as the other device's.
+  return Sender::Other;
+}
+
+// --- players by position ----------------------------------------------------------------------------
+
+std::string MatchFlow::player_name(int player_number) const {
+  auto* n = net();
+  if (!n || (player_number != 1 && player_number != 2)) return {};
+  for (const platform::Player& p : n->player_list()) {
+    if (p.is_master_client == (player_number == 1)) return p.nick_name;
+  }
+  return {};
+}
+
+void MatchFlow::write_names(const Ref<platform::Text>& p1, const Ref<platform::Text>& p2) {
+  set_text(p1, player_name(1));
+  set_text(p2, player_name(2));
+}
+
+// --- the start of a match ---------------------------------------------------------------------------
+
+void MatchFlow::run_start_rpc() {
+  if (replay_ == ReplayState::Rejected) {
+    // A start that crossed this device's rejection: the rejection stands and this device leaves.
+    log().info("'{}' ignored: this device rejected the replay", start_rpc_name_);
+    return;
+  }
+  if (rpc_sender() == Sender::Other || rpc_sender() == Sender::Gone) {
+    log().warn("'{}' ignored: only the master client starts a match", start_rpc_name_);
+    return;
+  }
+  begin_match();
+  in_start_rpc_ = true;
+  if (start_rpc_) start_rpc_();
+  in_start_rpc_ = false;
+}
+
+void MatchFlow::begin_match() {
+  if (in_start_rpc_) return;  // the receiver's own call: the start RPC has just begun this match
+  ++matches_begun_;
+  state_ = MatchState::Playing;
+  replay_ = ReplayState::None;
+  if (auto* m = menu()) {
+    hide(m->CountDownpanel);
+    hide(m->ReplayRequestRecieved);
+    hide(m->WaotingForReplayResponse);
+    hide(m->ReplayRequestRejected);
+    hide_result_panels();
+    hide(m->ResultsPanel);
+  }
+}
+
+// --- results ----------------------------------------------------------------------------------------
+
+void MatchFlow::hide_result_panels() {
+  if (auto* m = menu()) {
+    hide(m->YouWinPanel);
+    hide(m->YoulosePanel);
+    hide(m->DrawPanel);
+  }
+}
+
+bool MatchFlow::mark_over() {
+  if (result_already_shown()) return false;
+  state_ = MatchState::Over;
+  return true;
+}
+
+void MatchFlow::release_held_request() {
+  if (replay_ != ReplayState::Held) return;
+  replay_ = ReplayState::Requested;
+  show_request_panel();
+}
+
+bool MatchFlow::results_shown() {
+  if (!mark_over()) return false;
+  release_held_request();
+  return true;
+}
+
+void MatchFlow::show_result(int player_1_score, int player_2_score) {
+  auto* m = menu();
+  if (!m) return;
+  if (!mark_over()) {
+    log().info("a second result for this match was ignored");
+    return;
+  }
+  hide_result_panels();
+  const bool master = is_master();
+  if (player_1_score > player_2_score) {
+    show(master ? m->YouWinPanel : m->YoulosePanel);
+  } else if (player_2_score > player_1_score) {
+    show(master ? m->YoulosePanel : m->YouWinPanel);
+  } else {
+    show(m->DrawPanel);
+  }
+  if (auto* a = ads()) a->show_banner();
+  release_held_request();
+}
+
+std::string MatchFlow::results_text(int winner) {
+  if (traits_.announce == FlowTraits::Announce::ByWinner) {
+    return winner == 1 || winner == 2 ? player_name(winner) + " wins!" : std::string("Draw");
+  }
+  const int* p1 = score_of(1);
+  const int* p2 = score_of(2);
+  if (!p1 || !p2) return {};
+  return player_name(1) + "  " + std::to_string(*p1) + "\n" + player_name(2) + "  " + std::to_string(*p2);
+}
+
+void MatchFlow::GameEnded() {
+  assert(traits_.announce == FlowTraits::Announce::ByScores &&
+         "GameEnded() is for games announced by scores");
+  if (state_ == MatchState::Over || state_ == MatchState::Ended) return;
+  auto* v = view();
+  if (!v) return;
+  const int* p1 = score_of(1);
+  const int* p2 = score_of(2);
+  const int a = p1 ? *p1 : 0;
+  const int b = p2 ? *p2 : 0;
+  if (is_master() || !other_present()) {
+    v->rpc("AnounceWinner", platform::RpcTarget::All, a, b);
+  } else {
+    v->rpc("AnounceWinner", platform::RpcTarget::Others, a, b);
+  }
+}
+
+void MatchFlow::GameEnded(int WinnerPlayerID) {
+  assert(traits_.announce == FlowTraits::Announce::ByWinner &&
+         "GameEnded(winner) is for games announced by winner");
+  if (state_ == MatchState::Over || state_ == MatchState::Ended) return;
+  if (WinnerPlayerID != 1 && WinnerPlayerID != 2) {
+    log().warn("GameEnded: winner {} is no player number; ignored", WinnerPlayerID);
+    return;
+  }
+  auto* v = view();
+  if (!v) return;
+  if (is_master() || !other_present()) {
+    v->rpc("AnounceWinner", platform::RpcTarget::All, WinnerPlayerID);
+  } else {
+    v->rpc("AnounceWinner", platform::RpcTarget::Others, WinnerPlayerID);
+  }
+}
+
+void MatchFlow::AnounceWinner(int player1Score, int player2Score) {
+  const Sender from = rpc_sender();
+  if (from == Sender::Gone) {
+    log().warn("AnounceWinner from a device that left: ignored");
+    return;
+  }
+  if (from == Sender::Other) {
+    // The other device's finish: the master client settles it from its own copy of the scores.
+    if (is_master()) GameEnded();
+    return;
+  }
+  if (from == Sender::Local && !is_master() && other_present()) {
+    log().error("AnounceWinner sent to All by a device that is not the master client: ignored");
+    return;
+  }
+  if (result_already_shown()) {
+    log().info("AnounceWinner: this match's result is already shown");
+    return;
+  }
+  if (int* p1 = score_of(1)) *p1 = player1Score;
+  if (int* p2 = score_of(2)) *p2 = player2Score;
+  show_scores();
+  announce_outcome(player1Score > player2Score ? 1 : player2Score > player1Score ? 2 : 0);
+}
+
+void MatchFlow::AnounceWinner(int winnerID) {
+  const Sender from = rpc_sender();
+  if (from == Sender::Gone) {
+    log().warn("AnounceWinner from a device that left: ignored");
+    return;
+  }
+  if (winnerID != 1 && winnerID != 2) {
+    log().warn("AnounceWinner: winner {} is no player number; ignored", winnerID);
+    return;
+  }
+  if (from == Sender::Other) {
+    if (is_master()) GameEnded(winnerID);
+    return;
+  }
+  if (from == Sender::Local && !is_master() && other_present()) {
+    log().error("AnounceWinner sent to All by a device that is not the master client: ignored");
+    return;
+  }
+  if (result_already_shown()) {
+    log().info("AnounceWinner: this match's result is already shown");
+    return;
+  }
+  announce_outcome(winnerID);
+}
+
+void MatchFlow::announce_outcome(int winner) {
+  if (!mark_over()) return;
+  on_results(winner);
+  if (auto* a = ads()) a->show_banner();
+  auto* m = menu();
+  if (!m) return;
+  set_text(m->ResultsText, results_text(winner));
+  show(m->ResultsPanel);
+  if (traits_.results_show_replay_button) show(ReplayRequestButton);
+  show_outcome_panels(winner);
+  release_held_request();
+}
+
+void MatchFlow::show_outcome_panels(int winner) {
+  auto* m = menu();
+  if (!m) return;
+  hide_result_panels();
+  const bool master = is_master();
+  if (winner == 1) {
+    show(master ? m->YouWinPanel : m->YoulosePanel);
+  } else if (winner == 2) {
+    show(master ? m->YoulosePanel : m->YouWinPanel);
+  } else {
+    show(m->DrawPanel);
+  }
+}
+
+// --- the replay handshake ---------------------------------------------------------------------------
+
 void MatchFlow::request_replay() {
   auto* m = menu();
   if (!m) return;
+  if (state_ == MatchState::Playing || state_ == MatchState::Ended) {
+    log().info("replay request ignored: no result to replay from");
+    return;
+  }
+  if (replay_ == ReplayState::Requesting || replay_ == ReplayState::Crossed ||
+      replay_ == ReplayState::Accepted || replay_ == ReplayState::Restarting ||
+      replay_ == ReplayState::Rejected) {
+    return;
+  }
+  if (replay_ == ReplayState::Closed || !other_present()) {
+    log().info("replay request ignored: the other player has left");
+    return;
+  }
+  replay_ = replay_ == ReplayState::Requested ? ReplayState::Crossed : ReplayState::Requesting;
   show(m->WaotingForReplayResponse);
   if (auto* v = view()) v->rpc("ReplayRequestRecieved", platform::RpcTarget::Others);
   switch (traits_.request_clears) {
@@ -61,14 +334,12 @@ void MatchFlow::request_replay() {
       hide(m->Game_play_screen);
       break;
     case FlowTraits::RequestClears::ResultPanels:
-      hide(m->YouWinPanel);
-      hide(m->YoulosePanel);
-      hide(m->DrawPanel);
+      hide_result_panels();
       break;
   }
 }
 
-void MatchFlow::ReplayRequestRecieved() {
+void MatchFlow::show_request_panel() {
   auto* m = menu();
   if (!m) return;
   if (traits_.request_hides_results_panel) hide(m->ResultsPanel);
@@ -76,12 +347,59 @@ void MatchFlow::ReplayRequestRecieved() {
   show(m->ReplayRequestRecieved);
 }
 
+void MatchFlow::ReplayRequestRecieved() {
+  if (rpc_sender() == Sender::Gone) {
+    log().warn("ReplayRequestRecieved from a device that left: ignored");
+    return;
+  }
+  switch (state_) {
+    case MatchState::Idle:
+      // A game that does not open its matches through the flow: shown at once.
+      break;
+    case MatchState::Playing:
+      // This device's result is still on its way (a results animation): shown with it.
+      replay_ = ReplayState::Held;
+      return;
+    case MatchState::Over:
+      if (replay_ == ReplayState::Rejected || replay_ == ReplayState::Accepted ||
+          replay_ == ReplayState::Restarting || replay_ == ReplayState::Closed) {
+        return;
+      }
+      break;
+    case MatchState::Ended:
+      return;
+  }
+  replay_ = replay_ == ReplayState::Requesting ? ReplayState::Crossed : ReplayState::Requested;
+  show_request_panel();
+}
+
 void MatchFlow::AcceptRequest() {
+  const bool open =
+      replay_ == ReplayState::Requested || replay_ == ReplayState::Crossed || state_ == MatchState::Idle;
+  if (!open || !other_present()) {
+    log().info("accept ignored: no open replay request");
+    if (auto* m = menu(); m && replay_ == ReplayState::Closed) hide(m->ReplayRequestRecieved);
+    return;
+  }
+  if (state_ != MatchState::Idle) replay_ = ReplayState::Accepted;
   if (auto* m = menu()) hide(m->ReplayRequestRecieved);
   if (auto* v = view()) v->rpc("MP_ReplayConformed", platform::RpcTarget::All);
 }
 
 void MatchFlow::MP_ReplayConformed() {
+  if (rpc_sender() == Sender::Gone) {
+    log().warn("MP_ReplayConformed from a device that left: ignored");
+    return;
+  }
+  if (state_ == MatchState::Playing || state_ == MatchState::Ended) {
+    // A second accept that crossed the first: the match has already restarted (or was refused).
+    log().info("MP_ReplayConformed ignored: no finished match to restart");
+    return;
+  }
+  if (replay_ == ReplayState::Rejected || replay_ == ReplayState::Closed) {
+    log().info("MP_ReplayConformed ignored: the replay was rejected");
+    return;
+  }
   if (auto* m = menu()) {
     hide(m->ReplayRequestRecieved);
     hide(m->ReplayRequestRejected);
@@ -90,14 +408,33 @@ void MatchFlow::MP_ReplayConformed() {
     hide(m->YoulosePanel);
   }
   on_replay_confirmed();
-  if (is_master()) multiplayer_start();
+  if (state_ == MatchState::Idle) {
+    if (is_master()) multiplayer_start();
+    return;
+  }
+  // The master restarts once per handshake, however the accepts cross: the start RPC moves both
+  // devices to Playing, and an accept that arrives before it finds the restart already under way.
+  if (replay_ == ReplayState::Restarting) return;
+  replay_ = ReplayState::Accepted;
+  if (is_master()) {
+    replay_ = ReplayState::Restarting;
+    multiplayer_start();
+  }
 }
 
 void MatchFlow::RejectRequest() {
+  const bool open =
+      replay_ == ReplayState::Requested || replay_ == ReplayState::Crossed || state_ == MatchState::Idle;
+  if (!open) {
+    log().info("reject ignored: no open replay request");
+    return;
+  }
+  replay_ = ReplayState::Rejected;
+  if (state_ != MatchState::Idle) state_ = MatchState::Ended;
   if (auto* v = view()) v->rpc("MP_ReplayRejected", platform::RpcTarget::Others);
   switch (traits_.after_reject) {
     case FlowTraits::AfterReject::DelayedDisconnect:
-      invoke("Disconnect", 1.5f, [this] { Disconnect(); });
+      invoke("Disconnect", kDisconnectDelaySeconds, [this] { Disconnect(); });
       break;
     case FlowTraits::AfterReject::MenuReplayAtOnce:
       if (auto* m = menu()) {
@@ -107,6 +444,11 @@ void MatchFlow::RejectRequest() {
       break;
     case FlowTraits::AfterReject::DisconnectAtOnce:
       if (auto* n = net()) n->disconnect();
+      break;
+    case FlowTraits::AfterReject::LeaveRoomAndReloadAtOnce:
+      if (auto* m = menu()) hide(m->ReplayRequestRecieved);
+      if (auto* n = net(); n && n->in_room()) n->leave_room(true);
+      device().reload_scene();
       break;
   }
 }
@@ -119,6 +461,16 @@ void MatchFlow::Disconnect() {
 }
 
 void MatchFlow::MP_ReplayRejected() {
+  if (rpc_sender() == Sender::Gone) {
+    log().warn("MP_ReplayRejected from a device that left: ignored");
+    return;
+  }
+  if (replay_ == ReplayState::Rejected) return;  // both rejected at once: this device leaves anyway
+  if (state_ != MatchState::Idle) {
+    // Also a start that crossed the rejection: the rejecter will not play it.
+    replay_ = ReplayState::Rejected;
+    state_ = MatchState::Ended;
+  }
   if (traits_.on_rejected == FlowTraits::OnRejected::DisconnectAtOnce) {
     if (auto* n = net()) n->disconnect();
     return;
@@ -130,6 +482,8 @@ void MatchFlow::MP_ReplayRejected() {
   }
 }
 
+// --- scores -----------------------------------------------------------------------------------------
+
 void MatchFlow::AddScoreMP(int playerNumber, int score) {
   if (auto* v = view()) v->rpc("UpdateMPscore", platform::RpcTarget::All, playerNumber, score);
 }
@@ -137,6 +491,8 @@ void MatchFlow::AddScoreMP(int playerNumber, int score) {
 void MatchFlow::UpdateMPscore(int playerNumber, int score) {
   if (playerNumber == 1 || playerNumber == 2) {
     if (int* total = score_of(playerNumber)) *total += score;
+  } else {
+    log().warn("UpdateMPscore: player number {} ignored", playerNumber);
   }
   show_scores();
 }
@@ -159,31 +515,13 @@ void MatchFlow::write_names() {
     set_text(m->Player_1_NameText, shell::nickname(device().settings()));
   } else {
     show(m->Player_2NameOBJ);
-    if (traits_.family == FlowTraits::Family::Second) {
-      write_names_by_list(m->Player_1_NameText, m->Player_2_NameText);
-    } else {
-      write_names_by_actor(m->Player_1_NameText, m->Player_2_NameText);
-    }
+    write_names(m->Player_1_NameText, m->Player_2_NameText);
   }
   // The floating labels carry the same names.
   for (const auto& [label, name] : {std::pair{&m->Player_1_Name_Display, &m->Player_1_NameText},
                                     std::pair{&m->Player_2_Name_Display, &m->Player_2_NameText}}) {
     if (auto* l = label->get()) set_text(l->NameText, text_of(*name));
   }
-}
-
-void MatchFlow::show_result(int player_1_score, int player_2_score) {
-  auto* m = menu();
-  if (!m) return;
-  const bool master = is_master();
-  if (player_1_score > player_2_score) {
-    show(master ? m->YouWinPanel : m->YoulosePanel);
-  } else if (player_2_score > player_1_score) {
-    show(master ? m->YoulosePanel : m->YouWinPanel);
-  } else {
-    show(m->DrawPanel);
-  }
-  if (auto* a = ads()) a->show_banner();
 }
 
 platform::Routine MatchFlow::in_game_countdown() {
@@ -201,29 +539,41 @@ platform::Routine MatchFlow::in_game_countdown() {
   begin_play();
 }
 
-void MatchFlow::write_names_by_actor(const Ref<platform::Text>& p1, const Ref<platform::Text>& p2) {
-  auto* n = net();
-  if (!n) return;
-  if (const platform::Player* a = n->player(1)) set_text(p1, a->nick_name);
-  if (const platform::Player* b = n->player(2)) set_text(p2, b->nick_name);
-}
+// --- leaving ----------------------------------------------------------------------------------------
 
-void MatchFlow::write_names_by_list(const Ref<platform::Text>& p1, const Ref<platform::Text>& p2) {
-  auto* n = net();
-  if (!n) return;
-  const auto list = n->player_list();
-  if (!list.empty()) set_text(p1, list[0].nick_name);
-  if (list.size() > 1) set_text(p2, list[1].nick_name);
-}
-
-void MatchFlow::OnPlayerLeftRoom(const platform::Player&) {
-  if (!traits_.other_leaving_wins) return;
-  if (auto* b = replay_request_button()) b->set_active(false);
-  if (auto* m = menu()) show(m->YouWinPanel);
+void MatchFlow::OnPlayerLeftRoom(const platform::Player& player) {
+  if (player.is_local) return;
+  departed_.insert(player.actor_number);
+  if (state_ != MatchState::Playing && state_ != MatchState::Over) return;
+  if (replay_ == ReplayState::Rejected) return;
+  auto* m = menu();
+  const bool handshake_open = replay_ == ReplayState::Requesting || replay_ == ReplayState::Requested ||
+                              replay_ == ReplayState::Crossed || replay_ == ReplayState::Accepted ||
+                              replay_ == ReplayState::Restarting;
+  replay_ = ReplayState::Closed;
+  if (m) {
+    hide(m->WaotingForReplayResponse);
+    hide(m->ReplayRequestRecieved);
+  }
+  if (traits_.other_leaving_wins) {
+    // The stayer wins, whatever the scores and whether or not the match was over.
+    state_ = MatchState::Over;
+    hide(ReplayRequestButton);
+    if (m) {
+      hide_result_panels();
+      set_text(m->ResultsText, "Your friend left the match.");
+      show(m->ResultsPanel);
+      show(m->YouWinPanel);
+    }
+    if (auto* a = ads()) a->show_banner();
+    return;
+  }
+  if (handshake_open && m) show(m->ReplayRequestRejected);
+  on_other_left();
 }
 
 void MatchFlow::OnDisconnected(const std::string&) {
-  if (traits_.reload_on_disconnect) device().reload_scene();
+  if (traits_.reload_on_disconnect && !device().scene_load_requested()) device().reload_scene();
 }
 
 }  // namespace qb::party

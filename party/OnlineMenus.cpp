@@ -209,7 +209,9 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     rt.max_size = Theme::font_heading;
     menu.ResultsText = rt.ref<Text>();
     if (options.replay) {
-      action(col, "ReplayButton", options.replay_label, options.replay, ButtonStyle::accent());
+      Button& replay = action(col, "ReplayButton", options.replay_label, options.replay, ButtonStyle::accent());
+      // The second family hides it when the other player leaves.
+      flow.ReplayRequestButton = replay.game_object().ref();
     }
     action(col, "LeaveButton", options.leave_label, options.leave ? options.leave : call(menu, &MenuController::Replay),
            ButtonStyle::secondary());

@@ -346,6 +346,9 @@ void PartyManager::CancelConnection() {
 
 void PartyManager::OnDisconnected(const std::string& cause) {
   if (!traits_.handles_disconnected) return;
+  // Leaving by a button disconnects and loads the hub in one go; the disconnection it caused must
+  // not turn that into a reload of this scene.
+  if (device().scene_load_requested()) return;
   log().info("Disconnected ({}): reloading the scene", cause);
   device().reload_scene();
 }

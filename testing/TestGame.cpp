@@ -4,6 +4,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Device.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneRegistry.h"
 #include "platform/engine/Settings.h"
@@ -47,8 +48,7 @@ void TestParty::start_match() {
 
 // --- first family ---------------------------------------------------------------------------------
 
-namespace {
-party::FlowTraits first_family() {
+party::FlowTraits first_family_traits() {
   party::FlowTraits t;
   t.family = party::FlowTraits::Family::First;
   t.request_clears = party::FlowTraits::RequestClears::GameplayAndResults;
@@ -57,27 +57,29 @@ party::FlowTraits first_family() {
   t.reload_on_disconnect = true;
   return t;
 }
-party::FlowTraits second_family() {
+party::FlowTraits second_family_traits(party::FlowTraits::Announce announce) {
   party::FlowTraits t;
   t.family = party::FlowTraits::Family::Second;
   t.request_clears = party::FlowTraits::RequestClears::ResultPanels;
   t.after_reject = party::FlowTraits::AfterReject::DelayedDisconnect;
   t.on_rejected = party::FlowTraits::OnRejected::RejectionPanel;
+  t.announce = announce;
   t.other_leaving_wins = true;
+  t.results_show_replay_button = true;
   return t;
 }
+
+namespace {
 TestMenu* test_menu(const Component& c) { return c.instance<TestMenu>(); }
 }  // namespace
 
-FirstFamilyManager::FirstFamilyManager() : MatchFlow(first_family()) {}
+FirstFamilyManager::FirstFamilyManager() : MatchFlow(first_family_traits()) {}
 
 void FirstFamilyManager::awake() {
   MatchFlow::awake();
   register_instance(this);
-  if (auto* v = view()) {
-    v->register_rpc("StartGame", this, &FirstFamilyManager::StartGame);
-    v->register_rpc("GameOver", this, &FirstFamilyManager::GameOver);
-  }
+  register_start_rpc("StartGame", this, &FirstFamilyManager::StartGame);
+  if (auto* v = view()) v->register_rpc("GameOver", this, &FirstFamilyManager::GameOver);
 }
 
 void FirstFamilyManager::start() {
@@ -120,11 +122,13 @@ Routine FirstFamilyManager::match_clock() {
 void FirstFamilyManager::GameOver() {
   auto* m = test_menu(*this);
   if (!m) return;
-  show(m->ResultsPanel);
   if (!IsMP) {
+    show(m->ResultsPanel);
     set_text(m->ResultsText, "Your Score Is \n" + std::to_string(Player_1_Score));
     return;
   }
+  if (result_already_shown()) return;
+  show(m->ResultsPanel);
   show_result(Player_1_Score, Player_2_Score);
 }
 
@@ -166,16 +170,13 @@ void FirstFamilyManager::show_scores() {
 
 // --- second family --------------------------------------------------------------------------------
 
-SecondFamilyManager::SecondFamilyManager() : MatchFlow(second_family()) {}
+SecondFamilyManager::SecondFamilyManager() : MatchFlow(second_family_traits(party::FlowTraits::Announce::ByScores)) {}
 
 void SecondFamilyManager::awake() {
   MatchFlow::awake();
   register_instance(this);
-  if (auto* v = view()) {
-    v->register_rpc("StartGameRPC", this, &SecondFamilyManager::StartGameRPC);
-    v->register_rpc("AddScoreRPC", this, &SecondFamilyManager::AddScoreRPC);
-    v->register_rpc("AnounceWinner", this, &SecondFamilyManager::AnounceWinner);
-  }
+  register_start_rpc("StartGameRPC", this, &SecondFamilyManager::StartGameRPC);
+  if (auto* v = view()) v->register_rpc("AddScoreRPC", this, &SecondFamilyManager::AddScoreRPC);
   if (auto* a = ads()) a->show_banner();
 }
 
@@ -192,9 +193,8 @@ void SecondFamilyManager::StartGameRPC() {
   if (auto* a = ads()) a->hide_banner();
   Player_1Score = 0;
   Player_2Score = 0;
-  set_text(m->Player_1_TimeText, "0");
-  set_text(m->Player_2_TimeText, "0");
-  write_names_by_list(m->Player_1_NameText, m->Player_2_NameText);
+  show_scores();
+  write_names(m->Player_1_NameText, m->Player_2_NameText);
   m->UiUpdateCall("Gameplay");
   ++starts;
   start_routine("countdown", in_game_countdown());
@@ -207,26 +207,47 @@ void SecondFamilyManager::begin_play() {
 
 Routine SecondFamilyManager::match_clock() {
   co_await wait_seconds(match_seconds);
-  GameEnded();
+  if (flow_traits().announce == party::FlowTraits::Announce::ByWinner) {
+    GameEnded(Player_2Score > Player_1Score ? 2 : 1);
+  } else {
+    GameEnded();
+  }
 }
 
-void SecondFamilyManager::GameEnded() {
-  if (auto* v = view()) v->rpc("AnounceWinner", RpcTarget::All);
+void SecondFamilyManager::Finish() {
+  if (flow_traits().announce == party::FlowTraits::Announce::ByWinner) {
+    GameEnded(local_player_number());
+  } else {
+    GameEnded();
+  }
 }
 
-void SecondFamilyManager::AnounceWinner() {
+void SecondFamilyManager::on_results(int) {
   GameEndedbool = true;
-  if (auto* m = test_menu(*this)) show(m->ResultsPanel);
-  show_result(Player_1Score, Player_2Score);
+  ++results;
+  stop_routine("clock");
 }
 
-void SecondFamilyManager::AddScoreRPC(int player) {
-  if (player == 1) ++Player_1Score;
-  if (player == 2) ++Player_2Score;
+int* SecondFamilyManager::score_of(int player) {
+  return player == 1 ? &Player_1Score : player == 2 ? &Player_2Score : nullptr;
+}
+
+void SecondFamilyManager::show_scores() {
   if (auto* m = test_menu(*this)) {
     set_text(m->Player_1_TimeText, std::to_string(Player_1Score));
     set_text(m->Player_2_TimeText, std::to_string(Player_2Score));
   }
+}
+
+void SecondFamilyManager::AddScoreRPC(int player) {
+  if (player == 1) {
+    ++Player_1Score;
+  } else if (player == 2) {
+    ++Player_2Score;
+  } else {
+    log().warn("AddScoreRPC: player number {} ignored", player);
+  }
+  show_scores();
 }
 
 void SecondFamilyManager::SendReplayRequest() { request_replay(); }
@@ -240,12 +261,12 @@ void SecondFamilyManager::Score() {
 namespace {
 
 template <class Manager>
-void build(Scene& scene, party::MenuTraits traits, const char* title) {
+void build(Scene& scene, party::MenuTraits traits, party::FlowTraits flow, const char* title) {
   scene.create_object("Main Camera").add_component<Camera>();
   scene.create_object("ShareAndRate").add_component<shell::ShareAndRate>();
   GameObject& gm = scene.create_object("GameManager");
   gm.add_component<NetworkView>().view_id = 1;
-  auto& game = gm.add_component<Manager>();
+  auto& game = gm.add_component<Manager>(flow);
   GameObject& nm = scene.create_object("NetworkManager");
   nm.add_component<NetworkView>().view_id = 2;
   auto& party = nm.add_component<TestParty>();
@@ -273,22 +294,36 @@ void build(Scene& scene, party::MenuTraits traits, const char* title) {
     if (g) g->Score();
   });
   if constexpr (std::is_same_v<Manager, SecondFamilyManager>) {
-    game.ReplayRequestButton = ui::element(*menus.canvas, "ReplayRequestButton", Placement::centered(10, 10))
-                                   .ref();
+    ui::button(hud, "FinishButton", Placement::centered(300, 120, 0, 160), "Finish",
+               [g = game.template ref<Manager>()] {
+                 if (g) g->Finish();
+               });
   }
 }
 
 }  // namespace
 
+void register_test_scene(SceneRegistry& registry, int build_index, TestFamily family, party::FlowTraits flow,
+                         party::MenuTraits menu) {
+  if (family == TestFamily::First) {
+    registry.add(build_index, "Test first family", [flow, menu](Scene& s) {
+      build<FirstFamilyManager>(s, menu, flow, "First family");
+    });
+  } else {
+    registry.add(build_index, "Test second family", [flow, menu](Scene& s) {
+      build<SecondFamilyManager>(s, menu, flow, "Second family");
+    });
+  }
+}
+
 void register_test_game(SceneRegistry& registry) {
-  registry.add(kFirstFamilyScene, "Test first family", [](Scene& s) {
-    build<FirstFamilyManager>(s, {}, "First family");
-  });
+  register_test_scene(registry, kFirstFamilyScene, TestFamily::First, first_family_traits());
   party::MenuTraits second;
   second.main_menu_disconnects = true;
-  registry.add(kSecondFamilyScene, "Test second family", [second](Scene& s) {
-    build<SecondFamilyManager>(s, second, "Second family");
-  });
+  register_test_scene(registry, kSecondFamilyScene, TestFamily::Second,
+                      second_family_traits(party::FlowTraits::Announce::ByScores), second);
+  register_test_scene(registry, kSecondFamilyByWinnerScene, TestFamily::Second,
+                      second_family_traits(party::FlowTraits::Announce::ByWinner), second);
 }
 
 }  // namespace qb::testing

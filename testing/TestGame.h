@@ -13,7 +13,8 @@ class SceneRegistry;
 namespace qb::testing {
 
 inline constexpr int kFirstFamilyScene = 91;
-inline constexpr int kSecondFamilyScene = 92;
+inline constexpr int kSecondFamilyScene = 92;        // announced by scores
+inline constexpr int kSecondFamilyByWinnerScene = 93;  // announced by the winner's number
 
 class TestMenu : public party::MenuController {
  public:
@@ -49,6 +50,7 @@ class FirstFamilyManager : public party::MatchFlow {
   int starts = 0;  // how many matches began on this device
 
   FirstFamilyManager();
+  explicit FirstFamilyManager(party::FlowTraits traits) : MatchFlow(traits) {}
   void awake() override;
   void start() override;
   void StartGame_MP();
@@ -68,36 +70,47 @@ class FirstFamilyManager : public party::MatchFlow {
   platform::Routine match_clock();
 };
 
-// Second family: master-only "StartGameRPC", names by member list, "AnounceWinner", the stayer wins.
+// Second family: master-only "StartGameRPC", "AnounceWinner" settled by the master, the stayer
+// wins. The "FinishButton" ends the match from this device (a finish line, a last platform).
 class SecondFamilyManager : public party::MatchFlow {
  public:
   int Player_1Score = 0;
   int Player_2Score = 0;
   bool GameEndedbool = false;
-  platform::Ref<platform::GameObject> ReplayRequestButton;
   float match_seconds = 10.0f;
   int starts = 0;
+  int results = 0;  // how many times the game's own result steps ran
 
   SecondFamilyManager();
+  explicit SecondFamilyManager(party::FlowTraits traits) : MatchFlow(traits) {}
   void awake() override;
   void start() override;
   void StartGame();
   void StartGameRPC();
   void AddScoreRPC(int player);
-  void GameEnded();
-  void AnounceWinner();
   void SendReplayRequest();
   void Score();
+  void Finish();
 
  protected:
   void multiplayer_start() override { StartGame(); }
-  platform::GameObject* replay_request_button() override { return ReplayRequestButton.get(); }
+  int* score_of(int player) override;
+  void show_scores() override;
   void begin_play() override;
+  void on_results(int winner) override;
 
  private:
   platform::Routine match_clock();
 };
 
+// The traits of the test game's scenes, for tables of cases that change one of them.
+party::FlowTraits first_family_traits();
+party::FlowTraits second_family_traits(party::FlowTraits::Announce announce);
+
+enum class TestFamily { First, Second };
+// Registers one more test scene at `build_index` with the given traits.
+void register_test_scene(platform::SceneRegistry& registry, int build_index, TestFamily family,
+                         party::FlowTraits flow, party::MenuTraits menu = {});
 void register_test_game(platform::SceneRegistry& registry);
 
 }  // namespace qb::testing

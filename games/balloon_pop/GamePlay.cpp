@@ -56,7 +56,7 @@ void GamePlay::awake() {
   MatchFlow::awake();
   register_instance(this);
   if (auto* v = view()) {
-    v->register_rpc("StartGame_Multiplayer", this, &GamePlay::StartGame_Multiplayer);
+    register_start_rpc("StartGame_Multiplayer", this, &GamePlay::StartGame_Multiplayer);
     v->register_rpc("UpdateTime_MP", this, &GamePlay::UpdateTime_MP);
     v->register_rpc("AddUpdatedScore", this, &GamePlay::AddUpdatedScore);
   }
@@ -341,6 +341,7 @@ platform::Routine GamePlay::DelayedResultsForMP() {
                                             : level_fail_dialogue;
   show(dialog);
   if (GameObject* d = dialog.get()) Scale_Object(*d);
+  results_shown();
 }
 
 void GamePlay::on_replay_confirmed() {

@@ -26,7 +26,7 @@ void ScoreitGameManager::awake() {
   MatchFlow::awake();
   register_instance(this);
   if (auto* v = view()) {
-    v->register_rpc("StartGame", this, &ScoreitGameManager::StartGame);
+    register_start_rpc("StartGame", this, &ScoreitGameManager::StartGame);
     v->register_rpc("updateTimer", this, &ScoreitGameManager::updateTimer);
     v->register_rpc("GameOver", this, &ScoreitGameManager::GameOver);
   }
@@ -124,6 +124,8 @@ int* ScoreitGameManager::score_of(int player_number) {
 }
 
 void ScoreitGameManager::GameOver() {
+  // Each device hears "GameOver" twice (both run the clock); the first one decides.
+  if (IsMP && result_already_shown()) return;
   if (auto* a = ads()) a->show_banner();
   State = GameState::Finish;
   if (auto* s = soundManager.get()) {
@@ -131,11 +133,6 @@ void ScoreitGameManager::GameOver() {
   }
   auto* m = instance<MainMenuScoreit>();
   if (m) {
-    // Each device hears "GameOver" twice (both run the clock); a point that landed in between
-    // must not leave two different result panels on screen.
-    hide(m->YouWinPanel);
-    hide(m->YoulosePanel);
-    hide(m->DrawPanel);
     if (IsMP) {
       show_result(Player_1_Score, Player_2_Score);
       // The result card carries the replay and leave buttons online as well.

@@ -162,7 +162,7 @@ TEST_F(Matches, OnlineCountdownThenThirtySecondsOnBothDevicesWithEveryTickAndGam
     EXPECT_EQ(game(i).State, GameState::Finish);
     EXPECT_TRUE(active(dev(i), "DrawPanel")) << "0 : 0";
     EXPECT_TRUE(banner(i));
-    EXPECT_EQ(sound_count(i, "gameover"), 2) << "each device hears the GameOver of both clocks";
+    EXPECT_EQ(sound_count(i, "gameover"), 1) << "the second clock's GameOver is ignored: one result per match";
   }
 }
 

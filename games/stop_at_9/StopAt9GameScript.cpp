@@ -24,7 +24,7 @@ StopAt9GameScript::StopAt9GameScript() : MatchFlow(party::FlowTraits::own()) {}
 void StopAt9GameScript::awake() {
   MatchFlow::awake();
   if (auto* v = view()) {
-    v->register_rpc("StartGameStopAt9", this, &StopAt9GameScript::StartGameStopAt9);
+    register_start_rpc("StartGameStopAt9", this, &StopAt9GameScript::StartGameStopAt9);
     v->register_rpc("PlayersTimes_MP", this, &StopAt9GameScript::PlayersTimes_MP);
   }
 }
@@ -143,6 +143,7 @@ platform::Routine StopAt9GameScript::ShowResults_MP() {
   const float theirs = master ? P2Result : P1Result;
   show(mine > theirs ? m->YoulosePanel : m->YouWinPanel);
   if (P1Result == P2Result) show(m->DrawPanel);
+  results_shown();
 }
 
 void StopAt9GameScript::Replay() {

@@ -64,6 +64,8 @@ class Device {
   // the current scene. The last request of a frame wins.
   void load_scene(int build_index);
   void reload_scene() { load_scene(active_scene_index()); }
+  // A load was requested this frame and has not happened yet.
+  bool scene_load_requested() const { return scene_requested_; }
   // Replaces the scene at once (start-up, tests). Returns false for an unknown index.
   bool load_scene_now(int build_index);
 
