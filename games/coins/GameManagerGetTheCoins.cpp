@@ -41,7 +41,7 @@ void GameManagerGetTheCoins::awake() {
   MatchFlow::awake();
   register_instance(this);
   if (auto* v = view()) {
-    v->register_rpc("StartGame", this, &GameManagerGetTheCoins::StartGame);
+    register_start_rpc("StartGame", this, &GameManagerGetTheCoins::StartGame);
     v->register_rpc("updateTimer", this, &GameManagerGetTheCoins::updateTimer);
     v->register_rpc("PlayerFinished", this, &GameManagerGetTheCoins::PlayerFinished);
     v->register_rpc("GameOver", this, &GameManagerGetTheCoins::GameOver);
@@ -71,8 +71,9 @@ void GameManagerGetTheCoins::StartGame() {
     log().warn("Get the coins: ignored a start that did not come from the master");
     return;
   }
-  if (auto* a = ads()) a->hide_banner();
   // A match starts clean: no ball, clock or respawn of an earlier one survives into it.
+  begin_match();
+  if (auto* a = ads()) a->hide_banner();
   stop_all_routines();
   clear_balls();
   Player_1_Score = 0;
@@ -181,6 +182,7 @@ void GameManagerGetTheCoins::GameOver(int player1Score, int player2Score) {
 
 void GameManagerGetTheCoins::show_results() {
   judged_ = true;
+  results_shown();
   stop_routine("Respawn");
   cancel_invoke("JudgeAfterGrace");
   if (auto* a = ads()) a->show_banner();
@@ -264,8 +266,7 @@ void GameManagerGetTheCoins::clear_balls() {
   for (BallGetTheCoins* b : scene().find_components<BallGetTheCoins>(true)) device().destroy_immediate(b->game_object());
 }
 
-void GameManagerGetTheCoins::OnPlayerLeftRoom(const platform::Player& player) {
-  MatchFlow::OnPlayerLeftRoom(player);
+void GameManagerGetTheCoins::on_other_left() {
   // Nothing else happens when the friend leaves: both play on to their own clocks; the master,
   // left alone, judges at once instead of waiting for a finish that cannot come.
   if (IsMP && is_master() && State == GameState::Finish && !judged_) judge();

@@ -75,11 +75,10 @@ class GameManagerGetTheCoins : public party::MatchFlow {
   void SomethingFell();
   int best_score() const;
 
-  void OnPlayerLeftRoom(const platform::Player& player) override;
-
  protected:
   void multiplayer_start() override { StartGame_MP(); }
   int* score_of(int player_number) override;
+  void on_other_left() override;
 
  private:
   platform::Routine StartGameTimer();

@@ -12,8 +12,9 @@ click JoinButton
 expect-active GenerateCodePanel 15
 expect-active Game_play_screen 60
 expect-text Player_1_NameText ^Ann$
-joystick getTgeCoinJoystick 1 0 2.5
+joystick getTgeCoinJoystick 1 0 0.35
 expect-text Player_2_TimeText ^-1$ 8
+joystick getTgeCoinJoystick -1 0 0.35
 expect-active ResultsPanel 45
 expect-active YoulosePanel
 expect-text ResultsText "^Ann Score is 0\nBob Score is -1$"

@@ -8,8 +8,9 @@ screenshot coins_menu.png
 click PlayButton
 expect-text GameTime ^30$
 expect-active Ball 2
-joystick getTgeCoinJoystick 1 0 2.5
+joystick getTgeCoinJoystick 1 0 0.35
 expect-text Player_1_TimeText ^-1$ 8
+joystick getTgeCoinJoystick -1 0 0.35
 screenshot coins_single_play.png
 expect-active ResultsPanel 35
 expect-text ResultsText "^Your Score Is -?[0-9]+\n"
