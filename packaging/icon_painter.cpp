@@ -23,7 +23,7 @@ RgbaImage paint_master(RenderContext& context) {
   context.begin_frame(Rgba8::transparent());
   Painter2D& p = context.painter();
   const float s = static_cast<float>(kMaster);
-  const RectF card{s * 0.04f, s * 0.04f, s * 0.92f, s * 0.92f};
+  const Rect card{s * 0.04f, s * 0.04f, s * 0.92f, s * 0.92f};
   const float radius = s * 0.2f;
   p.fill_rounded_shadow({card.x, card.y + s * 0.015f, card.w, card.h}, radius, s * 0.03f,
                         to_rgba8(Theme::shadow));

@@ -41,14 +41,14 @@ std::unique_ptr<RenderContext> make_context(benchmark::State& state) {
 
 struct Sprite {
   TexturePtr texture;
-  RectF rect;
+  Rect rect;
   float rotation;
   Rgba8 tint;
 };
 
 struct UiScene {
-  std::vector<RectF> panels;
-  std::vector<std::pair<std::string, RectF>> texts;
+  std::vector<Rect> panels;
+  std::vector<std::pair<std::string, Rect>> texts;
   std::vector<Sprite> sprites;
 };
 
@@ -69,7 +69,7 @@ UiScene make_ui_scene(RenderContext& ctx) {
   for (int i = 0; i < 40; ++i) {
     scene.texts.emplace_back(
         std::string(words[static_cast<std::size_t>(i) % words.size()]) + " " + std::to_string(i),
-        RectF{uniform(0, 420), uniform(0, 1200), 300, 60});
+        Rect{uniform(0, 420), uniform(0, 1200), 300, 60});
   }
   TextureLibrary& lib = ctx.textures();
   const std::array<Rgba8, 4> colors{Rgba8{255, 92, 110, 255}, Rgba8{88, 132, 255, 255},

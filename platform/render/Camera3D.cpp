@@ -9,7 +9,7 @@
 namespace qb::platform {
 namespace {
 
-float aspect_of(const RectF& viewport) { return viewport.h > 0.0f ? viewport.w / viewport.h : 1.0f; }
+float aspect_of(const Rect& viewport) { return viewport.h > 0.0f ? viewport.w / viewport.h : 1.0f; }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ glm::mat4 Camera3D::projection_matrix(float aspect) const {
   return glm::perspectiveLH_NO(glm::radians(fov_y_degrees), aspect, near_plane, far_plane);
 }
 
-std::optional<ProjectedPoint> Camera3D::world_to_screen(glm::vec3 world, const RectF& viewport) const {
+std::optional<ProjectedPoint> Camera3D::world_to_screen(glm::vec3 world, const Rect& viewport) const {
   const glm::vec4 view = view_matrix() * glm::vec4(world, 1.0f);
   const float depth = view.z;
   if (depth < near_plane) {
@@ -54,7 +54,7 @@ std::optional<ProjectedPoint> Camera3D::world_to_screen(glm::vec3 world, const R
       depth};
 }
 
-Ray3D Camera3D::screen_to_ray(glm::vec2 screen, const RectF& viewport) const {
+Ray3D Camera3D::screen_to_ray(glm::vec2 screen, const Rect& viewport) const {
   const float w = viewport.w > 0.0f ? viewport.w : 1.0f;
   const float h = viewport.h > 0.0f ? viewport.h : 1.0f;
   const glm::vec2 ndc{(screen.x - viewport.x) / w * 2.0f - 1.0f, 1.0f - (screen.y - viewport.y) / h * 2.0f};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/render/RectF.h"
+#include "platform/ui/Rect.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -51,9 +51,9 @@ struct Camera3D {
 
   // Where a world point appears in the viewport (reference units); none when it is not in
   // front of the near plane.
-  std::optional<ProjectedPoint> world_to_screen(glm::vec3 world, const RectF& viewport) const;
+  std::optional<ProjectedPoint> world_to_screen(glm::vec3 world, const Rect& viewport) const;
   // The ray through a viewport point (reference units), starting on the near plane; for taps.
-  Ray3D screen_to_ray(glm::vec2 screen, const RectF& viewport) const;
+  Ray3D screen_to_ray(glm::vec2 screen, const Rect& viewport) const;
 };
 
 }  // namespace qb::platform

@@ -6,7 +6,7 @@
 namespace qb::platform {
 namespace {
 
-const RectF kViewport{0, 0, 720, 1280};
+const Rect kViewport{0, 0, 720, 1280};
 
 Camera3D camera(CameraProjection projection) {
   Camera3D c;
@@ -32,7 +32,7 @@ TEST(Camera3D, TheLookAtTargetLandsInTheMiddleOfTheViewport) {
 
 TEST(Camera3D, ScreenRaysPassThroughThePointsSeenThere) {
   const glm::vec3 points[] = {{0, 0, 0}, {1.5f, 2.0f, -1.0f}, {-2.0f, 0.5f, 1.0f}};
-  const RectF offset_viewport{40, 100, 640, 500};
+  const Rect offset_viewport{40, 100, 640, 500};
   for (CameraProjection p : {CameraProjection::Perspective, CameraProjection::Orthographic}) {
     const Camera3D c = camera(p);
     for (const glm::vec3& world : points) {

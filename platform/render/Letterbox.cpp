@@ -24,7 +24,7 @@ Letterbox Letterbox::fit(glm::ivec2 logical_size, glm::ivec2 window_size) {
   return box;
 }
 
-RectF Letterbox::destination() const {
+Rect Letterbox::destination() const {
   const glm::vec2 size = glm::round(glm::vec2(logical_) * scale_);
   return {offset_.x, offset_.y, size.x, size.y};
 }

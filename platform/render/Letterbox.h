@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/render/RectF.h"
+#include "platform/ui/Rect.h"
 
 #include <glm/vec2.hpp>
 
@@ -19,7 +19,7 @@ class Letterbox {
   glm::vec2 offset() const { return offset_; }
   glm::ivec2 logical_size() const { return logical_; }
   // The part of the window the canvas covers, rounded to whole window units.
-  RectF destination() const;
+  Rect destination() const;
 
   glm::vec2 to_logical(glm::vec2 window_point) const;
   glm::vec2 to_window(glm::vec2 logical_point) const;

@@ -23,7 +23,7 @@ TEST(Letterbox, FitsTheCanvasCentredWithBarsOnTheSpareSides) {
     const Letterbox box = Letterbox::fit(c.logical, c.window);
     EXPECT_FLOAT_EQ(box.scale(), c.scale);
     EXPECT_EQ(box.offset(), c.offset) << c.window.x << "x" << c.window.y;
-    const RectF dst = box.destination();
+    const Rect dst = box.destination();
     EXPECT_LE(dst.right(), static_cast<float>(c.window.x));
     EXPECT_LE(dst.bottom(), static_cast<float>(c.window.y));
   }

@@ -34,7 +34,7 @@ TextDrawStyle style(int size, FontWeight weight, Color color, TextHAlign align =
 }  // namespace
 
 void OverlayRenderer::draw(Device& device, RenderContext& context, SpriteAtlas& atlas) {
-  const RectF screen = context.bounds();
+  const Rect screen = context.bounds();
   float bottom = screen.h;
   if (const AdService* ads = device.subsystem<AdService>(); ads && ads->banner_visible()) {
     const float h = AdService::banner_height(screen.w, screen.h);
@@ -60,8 +60,8 @@ void OverlayRenderer::draw(Device& device, RenderContext& context, SpriteAtlas& 
 void OverlayRenderer::draw_banner(RenderContext& context, SpriteAtlas& atlas, float height) {
   Painter2D& p = context.painter();
   TextRenderer& text = context.text();
-  const RectF screen = context.bounds();
-  const RectF bar{0.0f, screen.h - height, screen.w, height};
+  const Rect screen = context.bounds();
+  const Rect bar{0.0f, screen.h - height, screen.w, height};
   const float unit = height / 100.0f;  // the layout below is drawn for a 100-unit banner
   p.fill_rect(bar, to_rgba8(Theme::surface));
   p.fill_rect({bar.x, bar.y, bar.w, std::max(1.0f, 3.0f * unit)}, to_rgba8(Theme::primary));
@@ -69,7 +69,7 @@ void OverlayRenderer::draw_banner(RenderContext& context, SpriteAtlas& atlas, fl
   // The app's mark: a rounded tile with a star, then the pitch, then a call to action.
   const float pad = 18.0f * unit;
   const float tile = height - 2.0f * pad;
-  const RectF mark{bar.x + pad, bar.y + pad + 1.5f * unit, tile, tile};
+  const Rect mark{bar.x + pad, bar.y + pad + 1.5f * unit, tile, tile};
   p.fill_rounded_rect(mark, tile * 0.24f, to_rgba8(Theme::primary));
   if (const auto star = atlas.get("star", {tile * 0.66f, tile * 0.66f}, to_rgba8(Theme::accent)); star.texture) {
     TextureDraw how;
@@ -78,7 +78,7 @@ void OverlayRenderer::draw_banner(RenderContext& context, SpriteAtlas& atlas, fl
   }
 
   const float button_w = std::min(220.0f * unit, bar.w * 0.3f);
-  const RectF cta{bar.right() - pad - button_w, bar.y + pad + 6.0f * unit, button_w, height - 2.0f * pad - 6.0f * unit};
+  const Rect cta{bar.right() - pad - button_w, bar.y + pad + 6.0f * unit, button_w, height - 2.0f * pad - 6.0f * unit};
   p.fill_rounded_rect(cta, cta.h * 0.5f, to_rgba8(Theme::accent));
   text.draw("Play free", cta,
             style(static_cast<int>(30.0f * unit), FontWeight::Bold, Theme::text_on_accent, TextHAlign::Center));
@@ -91,7 +91,7 @@ void OverlayRenderer::draw_banner(RenderContext& context, SpriteAtlas& atlas, fl
             style(static_cast<int>(24.0f * unit), FontWeight::Regular, Theme::text_muted));
 
   // The small "Ad" badge in the corner, as every banner carries.
-  const RectF badge{bar.x + 4.0f * unit, bar.y + 6.0f * unit, 34.0f * unit, 20.0f * unit};
+  const Rect badge{bar.x + 4.0f * unit, bar.y + 6.0f * unit, 34.0f * unit, 20.0f * unit};
   p.fill_rounded_rect(badge, 4.0f * unit, to_rgba8(Theme::accent));
   text.draw("Ad", badge,
             style(static_cast<int>(15.0f * unit), FontWeight::Bold, Theme::text_on_accent, TextHAlign::Center));
@@ -100,11 +100,11 @@ void OverlayRenderer::draw_banner(RenderContext& context, SpriteAtlas& atlas, fl
 void OverlayRenderer::draw_notice(RenderContext& context, float bottom, float alpha) {
   Painter2D& p = context.painter();
   TextRenderer& text = context.text();
-  const RectF screen = context.bounds();
+  const Rect screen = context.bounds();
   const int size = static_cast<int>(Theme::font_body);
   const float width = std::min(screen.w - 2.0f * Theme::screen_margin,
                                text.measure(notice_, size).x + 2.0f * Theme::space_l);
-  const RectF pill{(screen.w - width) * 0.5f, bottom - kNoticeGap - kNoticeHeight, width, kNoticeHeight};
+  const Rect pill{(screen.w - width) * 0.5f, bottom - kNoticeGap - kNoticeHeight, width, kNoticeHeight};
   p.fill_rounded_rect({pill.x, pill.y + 6.0f, pill.w, pill.h}, pill.h * 0.5f, faded(to_rgba8(Theme::shadow), alpha));
   p.fill_rounded_rect(pill, pill.h * 0.5f, faded(to_rgba8(Theme::surface_alt), alpha));
   p.stroke_rounded_rect(pill, pill.h * 0.5f, Theme::border_width, faded(to_rgba8(Theme::outline), alpha));

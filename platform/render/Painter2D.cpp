@@ -108,7 +108,7 @@ void Painter2D::stretch(const Texture& texture, int sx, int sy, int sw, int sh, 
   SDL_RenderCopy(renderer_, texture.sdl(), &src, &dst);
 }
 
-void Painter2D::fill_rounded_shadow(const RectF& rect, float radius, float blur, Rgba8 color) {
+void Painter2D::fill_rounded_shadow(const Rect& rect, float radius, float blur, Rgba8 color) {
   if (color.a == 0) {
     return;
   }
@@ -156,7 +156,7 @@ void Painter2D::fill_rounded_shadow(const RectF& rect, float radius, float blur,
   fill_int_rect(x0 + c, y0 + c, w - 2 * c, h - 2 * c);
 }
 
-void Painter2D::fill_rect(const RectF& rect, Rgba8 color) {
+void Painter2D::fill_rect(const Rect& rect, Rgba8 color) {
   if (color.a == 0) {
     return;
   }
@@ -166,7 +166,7 @@ void Painter2D::fill_rect(const RectF& rect, Rgba8 color) {
   fill_int_rect(x0, y0, snap(rect.right()) - x0, snap(rect.bottom()) - y0);
 }
 
-void Painter2D::fill_rounded_rect(const RectF& rect, float radius, Rgba8 color) {
+void Painter2D::fill_rounded_rect(const Rect& rect, float radius, Rgba8 color) {
   if (color.a == 0) {
     return;
   }
@@ -201,7 +201,7 @@ void Painter2D::fill_rounded_rect(const RectF& rect, float radius, Rgba8 color) 
   blit(disc, r, r, r, r, x1 - r, y1 - r);
 }
 
-void Painter2D::stroke_rounded_rect(const RectF& rect, float radius, float width, Rgba8 color) {
+void Painter2D::stroke_rounded_rect(const Rect& rect, float radius, float width, Rgba8 color) {
   if (color.a == 0 || width <= 0.0f) {
     return;
   }
@@ -375,7 +375,7 @@ void Painter2D::draw_geometry(bool opaque) {
                      indices_.empty() ? nullptr : indices_.data(), static_cast<int>(indices_.size()));
 }
 
-void Painter2D::draw_texture(const Texture& source, const RectF& destination, const TextureDraw& how) {
+void Painter2D::draw_texture(const Texture& source, const Rect& destination, const TextureDraw& how) {
   if (!source || destination.empty() || how.tint.a == 0) {
     return;
   }
@@ -390,7 +390,7 @@ void Painter2D::draw_texture(const Texture& source, const RectF& destination, co
     if (const Texture* turned = source.turned(renderer_, mod, how.rotation_degrees, w, h)) {
       SDL_SetTextureColorMod(turned->sdl(), 255, 255, 255);
       SDL_SetTextureAlphaMod(turned->sdl(), mod.a);
-      const glm::vec2 c = destination.centre();
+      const glm::vec2 c = destination.center();
       blit(*turned, 0, 0, turned->width(), turned->height(),
            snap(c.x - static_cast<float>(turned->width()) * 0.5f),
            snap(c.y - static_cast<float>(turned->height()) * 0.5f));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/render/LruCache.h"
-#include "platform/render/RectF.h"
+#include "platform/ui/Rect.h"
 #include "platform/render/Rgba8.h"
 #include "platform/render/Texture.h"
 
@@ -32,7 +32,7 @@ struct ColoredVertex {
 struct TextureDraw {
   Rgba8 tint = Rgba8::white();    // multiplies the texels; its alpha scales the opacity
   float rotation_degrees = 0.0f;  // clockwise on screen, about the destination's centre
-  std::optional<RectF> source;    // texel rectangle to draw; the whole texture when unset
+  std::optional<Rect> source;    // texel rectangle to draw; the whole texture when unset
   bool flip_x = false;            // mirror left-right
   bool flip_y = false;            // mirror top-bottom
 };
@@ -50,15 +50,15 @@ class Painter2D {
   Painter2D(const Painter2D&) = delete;
   Painter2D& operator=(const Painter2D&) = delete;
 
-  void fill_rect(const RectF& rect, Rgba8 color);
+  void fill_rect(const Rect& rect, Rgba8 color);
   // Corners are quarter circles of `radius` (clamped to half the shorter side).
-  void fill_rounded_rect(const RectF& rect, float radius, Rgba8 color);
+  void fill_rounded_rect(const Rect& rect, float radius, Rgba8 color);
   // The soft shadow the rounded rectangle would cast: full colour inside, fading out over
   // `blur` units centred on its edge (so it reaches blur / 2 beyond it). Offset the rectangle
   // for a drop shadow and draw the panel on top.
-  void fill_rounded_shadow(const RectF& rect, float radius, float blur, Rgba8 color);
+  void fill_rounded_shadow(const Rect& rect, float radius, float blur, Rgba8 color);
   // A border `width` units wide lying inside the rectangle's edge.
-  void stroke_rounded_rect(const RectF& rect, float radius, float width, Rgba8 color);
+  void stroke_rounded_rect(const Rect& rect, float radius, float width, Rgba8 color);
   void fill_circle(glm::vec2 centre, float radius, Rgba8 color);
   void fill_ellipse(glm::vec2 centre, glm::vec2 radii, Rgba8 color);
   // A straight segment with flat ends; widths under one unit fade instead of thinning.
@@ -68,7 +68,7 @@ class Painter2D {
   // Each consecutive three vertices make a triangle, colours interpolated across it.
   void fill_triangles(std::span<const ColoredVertex> vertices);
   // Draws (a part of) the texture stretched over `destination`.
-  void draw_texture(const Texture& texture, const RectF& destination, const TextureDraw& how = {});
+  void draw_texture(const Texture& texture, const Rect& destination, const TextureDraw& how = {});
 
   std::size_t cached_shapes() const { return shapes_.size(); }
   // Software renderer only: sprites rotated on the fly (no kept copy: a new angle every frame)

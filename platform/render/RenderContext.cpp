@@ -167,7 +167,7 @@ bool RenderContext::make_canvas_texture(std::string& error) {
   return true;
 }
 
-RectF RenderContext::bounds() const {
+Rect RenderContext::bounds() const {
   const glm::ivec2 s = size();
   return {0.0f, 0.0f, static_cast<float>(s.x), static_cast<float>(s.y)};
 }
@@ -248,7 +248,7 @@ void RenderContext::end_frame() {
   int out_w = 0;
   int out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  const RectF dst = Letterbox::fit(size(), {out_w, out_h}).destination();
+  const Rect dst = Letterbox::fit(size(), {out_w, out_h}).destination();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect d{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
@@ -257,8 +257,8 @@ void RenderContext::end_frame() {
   SDL_RenderPresent(renderer_);
 }
 
-void RenderContext::push_clip(const RectF& rect) {
-  const RectF current = clips_.empty() ? bounds() : clips_.back();
+void RenderContext::push_clip(const Rect& rect) {
+  const Rect current = clips_.empty() ? bounds() : clips_.back();
   clips_.push_back(current.intersect(rect));
   apply_clip();
 }
@@ -278,7 +278,7 @@ void RenderContext::apply_clip() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
-  const RectF& c = clips_.back();
+  const Rect& c = clips_.back();
   const int x0 = static_cast<int>(std::lround(c.x));
   const int y0 = static_cast<int>(std::lround(c.y));
   SDL_Rect r{x0, y0, static_cast<int>(std::lround(c.right())) - x0,

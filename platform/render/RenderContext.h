@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/render/Letterbox.h"
-#include "platform/render/RectF.h"
+#include "platform/ui/Rect.h"
 #include "platform/render/Rgba8.h"
 #include "platform/render/RgbaImage.h"
 
@@ -75,7 +75,7 @@ class RenderContext {
   void set_orientation(CanvasOrientation orientation);
   // The logical canvas size in reference units.
   glm::ivec2 size() const { return canvas_size(orientation_); }
-  RectF bounds() const;
+  Rect bounds() const;
 
   // The window's size in screen points (the units of SDL mouse events); headless: size().
   glm::ivec2 window_size() const;
@@ -94,7 +94,7 @@ class RenderContext {
   bool save_png(const std::string& path, std::string* error = nullptr);
 
   // Restricts drawing to the rectangle intersected with the current clip; pop to undo.
-  void push_clip(const RectF& rect);
+  void push_clip(const Rect& rect);
   void pop_clip();
   std::size_t clip_depth() const { return clips_.size(); }
 
@@ -124,7 +124,7 @@ class RenderContext {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* canvas_ = nullptr;  // windowed: the reference-size offscreen canvas
   bool canvas_bound_ = false;
-  std::vector<RectF> clips_;
+  std::vector<Rect> clips_;
   std::shared_ptr<spdlog::logger> log_;
 
   std::unique_ptr<TextureLibrary> textures_;

@@ -54,7 +54,7 @@ void Renderer3D::set_canvas(SDL_Surface* headless_surface, glm::ivec2 size) {
   canvas_ = size;
 }
 
-void Renderer3D::set_viewport(const RectF& viewport) {
+void Renderer3D::set_viewport(const Rect& viewport) {
   viewport_ = viewport;
   update_transforms();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/render/Camera3D.h"
-#include "platform/render/RectF.h"
+#include "platform/ui/Rect.h"
 #include "platform/render/RgbaImage.h"
 #include "platform/render/Rgba8.h"
 #include "platform/render/Texture.h"
@@ -81,8 +81,8 @@ class Renderer3D {
   Renderer3D(const Renderer3D&) = delete;
   Renderer3D& operator=(const Renderer3D&) = delete;
 
-  void set_viewport(const RectF& viewport);
-  const RectF& viewport() const { return viewport_; }
+  void set_viewport(const Rect& viewport);
+  const Rect& viewport() const { return viewport_; }
   void set_camera(const Camera3D& camera);
   const Camera3D& camera() const { return camera_; }
   // Uses these matrices instead of a Camera3D's (e.g. the engine's camera): a view space looking
@@ -126,7 +126,7 @@ class Renderer3D {
   void end_raster();
 
   SDL_Renderer* renderer_;
-  RectF viewport_{0.0f, 0.0f, 720.0f, 1280.0f};
+  Rect viewport_{0.0f, 0.0f, 720.0f, 1280.0f};
   Camera3D camera_;
   Light3D light_;
   glm::mat4 view_{1.0f};

@@ -1,7 +1,7 @@
 #include "platform/render/TextRenderer.h"
 
 #include "platform/render/RgbaImage.h"
-#include "platform/render/TextLayout.h"
+#include "platform/ui/LineBreak.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -159,10 +159,11 @@ glm::vec2 TextRenderer::measure(std::string_view text, int size, FontWeight weig
   if (f == nullptr) {
     return {0.0f, 0.0f};
   }
-  const auto lines = layout_lines(text, wrap, [&](std::string_view s) { return text_width(f, s); });
+  const auto lines = layout_lines(text, static_cast<float>(wrap),
+                                  [&](std::string_view s) { return static_cast<float>(text_width(f, s)); });
   int widest = 0;
   for (const TextLayoutLine& line : lines) {
-    widest = std::max(widest, line.width);
+    widest = std::max(widest, static_cast<int>(line.width));
   }
   const int height = static_cast<int>(lines.size() - 1) * line_skip(f, spacing) + TTF_FontHeight(f);
   const glm::vec2 result{static_cast<float>(widest), static_cast<float>(height)};
@@ -170,7 +171,7 @@ glm::vec2 TextRenderer::measure(std::string_view text, int size, FontWeight weig
   return result;
 }
 
-int TextRenderer::fitted_size(std::string_view text, const RectF& box, const TextDrawStyle& style) {
+int TextRenderer::fitted_size(std::string_view text, const Rect& box, const TextDrawStyle& style) {
   const int max_size = std::clamp(style.size, kMinSize, kMaxSize);
   if (!style.shrink_to_fit || text.empty()) {
     return max_size;
@@ -228,10 +229,11 @@ TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weig
   if (f == nullptr) {
     return nullptr;
   }
-  const auto lines = layout_lines(text, wrap, [&](std::string_view s) { return text_width(f, s); });
+  const auto lines = layout_lines(text, static_cast<float>(wrap),
+                                  [&](std::string_view s) { return static_cast<float>(text_width(f, s)); });
   int widest = 0;
   for (const TextLayoutLine& line : lines) {
-    widest = std::max(widest, line.width);
+    widest = std::max(widest, static_cast<int>(line.width));
   }
   const int skip = line_skip(f, spacing_percent(line_spacing));
   const int height = static_cast<int>(lines.size() - 1) * skip + TTF_FontHeight(f);
@@ -288,7 +290,7 @@ TexturePtr TextRenderer::render(std::string_view text, int size, FontWeight weig
   return result;
 }
 
-RectF TextRenderer::draw(std::string_view text, const RectF& box, const TextDrawStyle& style) {
+Rect TextRenderer::draw(std::string_view text, const Rect& box, const TextDrawStyle& style) {
   if (text.empty() || style.color.a == 0) {
     return {box.x, box.y, 0.0f, 0.0f};
   }

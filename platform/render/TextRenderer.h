@@ -2,7 +2,7 @@
 
 #include "platform/render/FontLocator.h"
 #include "platform/render/LruCache.h"
-#include "platform/render/RectF.h"
+#include "platform/ui/Rect.h"
 #include "platform/render/Rgba8.h"
 #include "platform/render/Texture.h"
 
@@ -57,14 +57,14 @@ class TextRenderer {
 
   // Draws the text inside `box` and returns the rectangle the text block covers (it may
   // overflow the box when the text cannot fit). Empty text draws nothing.
-  RectF draw(std::string_view text, const RectF& box, const TextDrawStyle& style);
+  Rect draw(std::string_view text, const Rect& box, const TextDrawStyle& style);
 
   // The block size (widest line, line count x line height) when wrapped to wrap_width
   // (0 = only explicit line breaks).
   glm::vec2 measure(std::string_view text, int size, FontWeight weight = FontWeight::Regular,
                     float wrap_width = 0.0f, float line_spacing = 1.0f);
   // The font size draw() will use for this text, box and style.
-  int fitted_size(std::string_view text, const RectF& box, const TextDrawStyle& style);
+  int fitted_size(std::string_view text, const Rect& box, const TextDrawStyle& style);
   // Distance between baselines of consecutive lines.
   int line_height(int size, FontWeight weight = FontWeight::Regular);
 

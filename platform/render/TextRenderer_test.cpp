@@ -12,7 +12,7 @@ struct Ink {
   int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
 };
 
-Ink find_ink(const RgbaImage& frame, Rgba8 ink, const RectF& area) {
+Ink find_ink(const RgbaImage& frame, Rgba8 ink, const Rect& area) {
   Ink out;
   for (int y = static_cast<int>(area.y); y < static_cast<int>(area.bottom()); ++y) {
     for (int x = static_cast<int>(area.x); x < static_cast<int>(area.right()); ++x) {
@@ -45,7 +45,7 @@ class TextRendererTest : public HeadlessTest {
 };
 
 TEST_F(TextRendererTest, TextInkStaysInsideItsBox) {
-  const RectF box{100, 300, 400, 120};
+  const Rect box{100, 300, 400, 120};
   text().draw("Hello, party!", box, style(40));
   const RgbaImage frame = ctx().read_pixels();
   const Ink inside = find_ink(frame, kInk, box);
@@ -53,8 +53,8 @@ TEST_F(TextRendererTest, TextInkStaysInsideItsBox) {
   const Ink everywhere = find_ink(frame, kInk, ctx().bounds());
   EXPECT_EQ(everywhere.count, inside.count);
   // Centred both ways.
-  EXPECT_NEAR((inside.x0 + inside.x1) / 2.0, box.centre().x, 6.0);
-  EXPECT_NEAR((inside.y0 + inside.y1) / 2.0, box.centre().y, 10.0);
+  EXPECT_NEAR((inside.x0 + inside.x1) / 2.0, box.center().x, 6.0);
+  EXPECT_NEAR((inside.y0 + inside.y1) / 2.0, box.center().y, 10.0);
 }
 
 TEST_F(TextRendererTest, AlignmentPlacesTheBlockInTheBox) {
@@ -62,11 +62,11 @@ TEST_F(TextRendererTest, AlignmentPlacesTheBlockInTheBox) {
     TextHAlign h;
     TextVAlign v;
   };
-  const RectF box{60, 200, 600, 400};
+  const Rect box{60, 200, 600, 400};
   for (const Case c : {Case{TextHAlign::Left, TextVAlign::Top}, Case{TextHAlign::Right, TextVAlign::Bottom},
                        Case{TextHAlign::Center, TextVAlign::Middle}}) {
     ctx().begin_frame(kBackground);
-    const RectF drawn = text().draw("Align me", box, style(36, c.h, c.v));
+    const Rect drawn = text().draw("Align me", box, style(36, c.h, c.v));
     const Ink ink = find_ink(ctx().read_pixels(), kInk, ctx().bounds());
     ASSERT_GT(ink.count, 0);
     if (c.h == TextHAlign::Left) {
@@ -78,8 +78,8 @@ TEST_F(TextRendererTest, AlignmentPlacesTheBlockInTheBox) {
       EXPECT_NEAR(drawn.bottom(), box.bottom(), 0.5);
       EXPECT_GT(ink.y1, box.bottom() - 20);
     } else {
-      EXPECT_NEAR(drawn.centre().x, box.centre().x, 1.0);
-      EXPECT_NEAR(drawn.centre().y, box.centre().y, 1.0);
+      EXPECT_NEAR(drawn.center().x, box.center().x, 1.0);
+      EXPECT_NEAR(drawn.center().y, box.center().y, 1.0);
     }
   }
 }
@@ -101,7 +101,7 @@ TEST_F(TextRendererTest, LineBreaksAndWrappingMakeTallerBlocks) {
   EXPECT_NEAR(spaced.y - two.y, static_cast<float>(text().line_height(32)), 1.0f);
 
   // Drawn, the two lines of ink stack vertically inside the box.
-  const RectF box{100, 100, 500, 300};
+  const Rect box{100, 100, 500, 300};
   text().draw("First line\nSecond line", box, style(40));
   const Ink ink = find_ink(ctx().read_pixels(), kInk, box);
   EXPECT_GT(ink.y1 - ink.y0, 70);
@@ -111,7 +111,7 @@ TEST_F(TextRendererTest, ShrinkToFitPicksTheLargestSizeThatFits) {
   TextDrawStyle s = style(120);
   s.shrink_to_fit = true;
   s.min_size = 12;
-  const RectF small{0, 0, 300, 80};
+  const Rect small{0, 0, 300, 80};
   const int fitted = text().fitted_size("Congratulations, winner!", small, s);
   EXPECT_LT(fitted, 120);
   EXPECT_GE(fitted, 12);
@@ -127,7 +127,7 @@ TEST_F(TextRendererTest, ShrinkToFitPicksTheLargestSizeThatFits) {
 }
 
 TEST_F(TextRendererTest, RedrawingUnchangedTextReusesTheCachedTexture) {
-  const RectF box{0, 0, 400, 100};
+  const Rect box{0, 0, 400, 100};
   text().draw("Score: 12", box, style(40));
   const std::size_t after_first = text().cached_textures();
   const TexturePtr first = text().render("Score: 12", 40, FontWeight::Regular, kInk, 400, TextHAlign::Center);

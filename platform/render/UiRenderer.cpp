@@ -32,8 +32,6 @@ constexpr float kCaretHeight = 1.15f;     // ems
 constexpr float kPressedShadow = 0.35f;   // a held button's shadow offset, relative: it sits lower
 constexpr size_t kShadowCacheEntries = 64;
 
-RectF to_rectf(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
-
 TextHAlign h_align(HAlign a) {
   switch (a) {
     case HAlign::Left:
@@ -153,7 +151,7 @@ const Texture* UiRenderer::shadow(RenderContext& context, int width, int height,
                                                               shadow_image(width, height, radius, blur, color)));
 }
 
-void UiRenderer::draw_shadow(RenderContext& context, const RectF& r, float radius, Vec2 offset, int blur, Rgba8 color,
+void UiRenderer::draw_shadow(RenderContext& context, const Rect& r, float radius, Vec2 offset, int blur, Rgba8 color,
                              float fade, bool covered) {
   const int w = static_cast<int>(std::lround(r.w));
   const int h = static_cast<int>(std::lround(r.h));
@@ -162,22 +160,22 @@ void UiRenderer::draw_shadow(RenderContext& context, const RectF& r, float radiu
   const float b = static_cast<float>(blur);
   const float x0 = std::round(r.x + offset.x - b);
   const float y0 = std::round(r.y + offset.y - b);
-  const RectF whole{x0, y0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
+  const Rect whole{x0, y0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
   TextureDraw how;
   how.tint = Rgba8::white().with_alpha(unit_to_byte(fade));
   // Under an opaque panel most of the shadow is hidden: copy only the bands around the part the
   // panel covers for sure (its rect less the corners' reach).
   const float inset = radius * 0.3f + 1.0f;
-  RectF hole = covered ? whole.intersect({std::ceil(r.x + inset), std::ceil(r.y + inset),
+  Rect hole = covered ? whole.intersect({std::ceil(r.x + inset), std::ceil(r.y + inset),
                                           std::floor(r.w - 2 * inset), std::floor(r.h - 2 * inset)})
-                       : RectF{};
+                       : Rect{};
   if (hole.empty()) {
     context.painter().draw_texture(*tex, whole, how);
     return;
   }
   const auto band = [&](float x, float y, float bw, float bh) {
     if (bw <= 0.0f || bh <= 0.0f) return;
-    how.source = RectF{x - x0, y - y0, bw, bh};
+    how.source = Rect{x - x0, y - y0, bw, bh};
     context.painter().draw_texture(*tex, {x, y, bw, bh}, how);
   };
   band(whole.x, whole.y, whole.w, hole.y - whole.y);                          // above
@@ -188,7 +186,7 @@ void UiRenderer::draw_shadow(RenderContext& context, const RectF& r, float radiu
 
 void UiRenderer::draw_panel(RenderContext& context, const Panel& panel, const UiDrawItem& item, float scale) {
   Painter2D& painter = context.painter();
-  const RectF r = to_rectf(item.rect);
+  const Rect r = item.rect;
   if (r.empty()) return;
   const float radius = std::min(panel.corner_radius * scale, std::min(r.w, r.h) * 0.5f);
   const Button* button = panel.game_object().get_component<Button>();
@@ -220,7 +218,7 @@ void UiRenderer::draw_image(Device& device, RenderContext& context, SpriteAtlas&
   if (fill <= 0.0f || item.color.a <= 0.0f) return;
   const Rgba8 color = to_rgba8(item.color);
   if (image.sprite.empty()) {
-    const RectF r = to_rectf(item.rect);
+    const Rect r = item.rect;
     painter.fill_rect({r.x, r.y, r.w * fill, r.h}, color);
     return;
   }
@@ -252,14 +250,14 @@ void UiRenderer::draw_image(Device& device, RenderContext& context, SpriteAtlas&
   if (shown < 1.0f) return;
   TextureDraw how;
   how.tint = look.tint;
-  if (fill < 1.0f) how.source = RectF{0.0f, 0.0f, shown, th};
+  if (fill < 1.0f) how.source = Rect{0.0f, 0.0f, shown, th};
   painter.draw_texture(*look.texture, {std::round(full.x + (full.w - tw) * 0.5f), std::round(full.y + (full.h - th) * 0.5f), shown, th}, how);
 }
 
 void UiRenderer::draw_text(RenderContext& context, const Text& text, const UiDrawItem& item, float scale) {
   if (text.text.empty() || item.color.a <= 0.0f) return;
   TextRenderer& renderer = context.text();
-  const RectF box = to_rectf(item.rect);
+  const Rect box = item.rect;
   TextDrawStyle style = style_for(text, item, scale);
 
   if (std::fabs(text.line_spacing - 1.0f) > 1e-3f) {
@@ -274,7 +272,7 @@ void UiRenderer::draw_text(RenderContext& context, const Text& text, const UiDra
     style.align = TextHAlign::Left;
     style.valign = TextVAlign::Top;
     for (const TextLine& line : layout.lines) {
-      const RectF at{line.position.x, line.position.y, line.width + 1.0f, layout.line_height};
+      const Rect at{line.position.x, line.position.y, line.width + 1.0f, layout.line_height};
       if (text.shadow) {
         TextDrawStyle shade = style;
         shade.color = faded(to_rgba8(text.shadow->color), item.alpha);
@@ -298,7 +296,7 @@ void UiRenderer::draw_text(RenderContext& context, const Text& text, const UiDra
 void UiRenderer::draw_field_text(RenderContext& context, const InputField& field, const Text& text,
                                  const UiDrawItem& item, float scale, double now) {
   TextRenderer& renderer = context.text();
-  const RectF box = to_rectf(item.rect);
+  const Rect box = item.rect;
   if (box.empty()) return;
   TextDrawStyle style = style_for(text, item, scale);
   style.wrap = false;

@@ -18,7 +18,7 @@ class RenderContext;
 class SpriteAtlas;
 class Text;
 class UiSystem;
-struct RectF;
+struct Rect;
 struct UiDrawItem;
 
 // Draws every active canvas of a device's UI, back to front, from the UI system's draw list:
@@ -42,7 +42,7 @@ class UiRenderer {
                        const UiDrawItem& item, float scale, double now);
   // A soft shadow of the panel rect `r` moved by `offset`, faded by `fade`; `covered`: an opaque
   // panel hides its middle.
-  void draw_shadow(RenderContext& context, const RectF& r, float radius, Vec2 offset, int blur, Rgba8 color,
+  void draw_shadow(RenderContext& context, const Rect& r, float radius, Vec2 offset, int blur, Rgba8 color,
                    float fade, bool covered);
   const Texture* shadow(RenderContext& context, int width, int height, int radius, int blur, Rgba8 color);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/input/Utf8.h"
+#include "platform/ui/LineBreak.h"
 #include "platform/ui/Text.h"
 
 namespace qb::platform {
@@ -30,69 +31,19 @@ std::vector<std::string> split(std::string_view s, char sep) {
   }
 }
 
-struct Breaker {
-  const TextMeasure& measure;
-  float size;
-  bool bold;
-  float width;
-  std::vector<std::string>& out;
-
-  float w(std::string_view s) const { return measure(s, size, bold); }
-
-  // Splits a word wider than the box at code points.
-  void add_long_word(std::string_view word, std::string& line) {
-    size_t i = 0;
-    while (i < word.size()) {
-      size_t n = utf8::sequence_length(word, i);
-      if (n == 0) n = 1;
-      std::string candidate = line + std::string(word.substr(i, n));
-      if (!line.empty() && w(candidate) > width + kFitSlack) {
-        out.push_back(line);
-        line.clear();
-        continue;
-      }
-      line = std::move(candidate);
-      i += n;
-    }
-  }
-
-  void paragraph(std::string_view text) {
-    std::string line;
-    for (const std::string& word : split(text, ' ')) {
-      if (word.empty() && !line.empty()) {  // runs of spaces collapse at breaks only
-        line += ' ';
-        continue;
-      }
-      std::string candidate = line.empty() ? word : line + " " + word;
-      if (w(candidate) <= width + kFitSlack) {
-        line = std::move(candidate);
-        continue;
-      }
-      if (!line.empty()) {
-        out.push_back(line);
-        line.clear();
-      }
-      if (w(word) <= width + kFitSlack) {
-        line = word;
-      } else {
-        add_long_word(word, line);
-      }
-    }
-    out.push_back(line);
-  }
-};
-
 TextLayout lay_out_at(const Text& t, const Rect& box, const TextMeasure& measure, float size) {
   TextLayout out;
   out.font_size = size;
   out.line_height = size * kLineHeight * t.line_spacing;
   std::vector<std::string> lines;
-  for (const std::string& para : split(t.text, '\n')) {
-    if (t.wrap) {
-      Breaker{measure, size, t.bold, box.w, lines}.paragraph(para);
-    } else {
-      lines.push_back(para);
+  if (t.wrap) {
+    // A little slack, so a line measured a rounding error wider than the box still fits.
+    for (const TextLayoutLine& line : layout_lines(t.text, std::max(box.w, 0.0f) + kFitSlack,
+                                                   [&](std::string_view s) { return measure(s, size, t.bold); })) {
+      lines.emplace_back(line.text);
     }
+  } else {
+    lines = split(t.text, '\n');
   }
   float widest = 0.0f;
   for (std::string& l : lines) {

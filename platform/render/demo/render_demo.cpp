@@ -50,7 +50,7 @@ void draw_ui(RenderContext& ctx) {
   // Score cards.
   const float card_w = (w - 72) / 2;
   for (int i = 0; i < 2; ++i) {
-    const RectF card{24 + static_cast<float>(i) * (card_w + 24), 168, card_w, 180};
+    const Rect card{24 + static_cast<float>(i) * (card_w + 24), 168, card_w, 180};
     p.fill_rounded_shadow({card.x, card.y + 10, card.w, card.h}, 32, 28, Rgba8{0, 0, 0, 150});
     p.fill_rounded_rect(card, 32, kSurfaceAlt);
     p.stroke_rounded_rect(card, 32, 4, i == 0 ? kPrimary : kDanger);
@@ -67,7 +67,7 @@ void draw_ui(RenderContext& ctx) {
   }
 
   // A wrapped paragraph with an explicit line break, left aligned.
-  const RectF para{24, 372, w - 48, 200};
+  const Rect para{24, 372, w - 48, 200};
   p.fill_rounded_rect(para, 24, kSurface);
   TextDrawStyle body;
   body.size = 30;
@@ -98,7 +98,7 @@ void draw_ui(RenderContext& ctx) {
   p.fill_convex_polygon(tri, kSuccess);
 
   // Buttons.
-  const RectF play{24, 1160, w - 48, 96};
+  const Rect play{24, 1160, w - 48, 96};
   p.fill_rounded_shadow({play.x, play.y + 8, play.w, play.h}, 48, 20, Rgba8{0, 0, 0, 140});
   p.fill_rounded_rect({play.x, play.y + 6, play.w, play.h}, 48, Rgba8{40, 70, 170, 255});
   p.fill_rounded_rect(play, 48, kPrimary);

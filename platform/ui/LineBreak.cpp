@@ -1,9 +1,11 @@
-#include "platform/render/TextLayout.h"
+#include "platform/ui/LineBreak.h"
 
 namespace qb::platform {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && is_space(s.front())) {
@@ -16,7 +18,7 @@ std::string_view trim(std::string_view s) {
 }
 
 // Splits an over-long word into pieces that each fit (at least one character per piece).
-void split_word(std::string_view word, int max_width, const std::function<int(std::string_view)>& measure,
+void split_word(std::string_view word, float max_width, const std::function<float(std::string_view)>& measure,
                 std::vector<TextLayoutLine>& out, std::string_view& rest) {
   while (!word.empty()) {
     std::size_t fit = utf8_char_length(word, 0);
@@ -39,14 +41,14 @@ void split_word(std::string_view word, int max_width, const std::function<int(st
   rest = {};
 }
 
-void wrap_paragraph(std::string_view para, int max_width, const std::function<int(std::string_view)>& measure,
-                    std::vector<TextLayoutLine>& out) {
+void wrap_paragraph(std::string_view para, float max_width,
+                    const std::function<float(std::string_view)>& measure, std::vector<TextLayoutLine>& out) {
   para = trim(para);
   if (para.empty()) {
-    out.push_back({para, 0});
+    out.push_back({para, 0.0f});
     return;
   }
-  if (max_width <= 0) {
+  if (max_width <= 0.0f) {
     out.push_back({para, measure(para)});
     return;
   }
@@ -112,8 +114,8 @@ std::size_t utf8_char_length(std::string_view text, std::size_t i) {
   return len;
 }
 
-std::vector<TextLayoutLine> layout_lines(std::string_view text, int max_width,
-                                         const std::function<int(std::string_view)>& measure) {
+std::vector<TextLayoutLine> layout_lines(std::string_view text, float max_width,
+                                         const std::function<float(std::string_view)>& measure) {
   std::vector<TextLayoutLine> lines;
   std::size_t start = 0;
   while (true) {

@@ -1,4 +1,4 @@
-#include "platform/render/TextLayout.h"
+#include "platform/ui/LineBreak.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@ namespace qb::platform {
 namespace {
 
 // Ten units per character (UTF-8 sequences count as one character).
-int measure(std::string_view s) {
+float measure(std::string_view s) {
   int chars = 0;
   for (std::size_t i = 0; i < s.size(); i += utf8_char_length(s, i)) ++chars;
-  return chars * 10;
+  return static_cast<float>(chars * 10);
 }
 
-std::vector<std::string> lines_of(std::string_view text, int width) {
+std::vector<std::string> lines_of(std::string_view text, float width) {
   std::vector<std::string> out;
   for (const TextLayoutLine& line : layout_lines(text, width, measure)) {
     EXPECT_EQ(line.width, measure(line.text)) << line.text;
@@ -26,10 +26,10 @@ std::vector<std::string> lines_of(std::string_view text, int width) {
 
 using Lines = std::vector<std::string>;
 
-TEST(TextLayout, BreaksAtNewlinesAndWrapsBetweenWords) {
+TEST(LineBreak, BreaksAtNewlinesAndWrapsBetweenWords) {
   struct Case {
     const char* text;
-    int width;
+    float width;
     Lines expected;
   };
   const Case cases[] = {
@@ -52,7 +52,7 @@ TEST(TextLayout, BreaksAtNewlinesAndWrapsBetweenWords) {
   }
 }
 
-TEST(TextLayout, NeverSplitsInsideAUtf8Character) {
+TEST(LineBreak, NeverSplitsInsideAUtf8Character) {
   // "ééé" (two bytes each) in lines of two characters.
   EXPECT_EQ(lines_of("\xc3\xa9\xc3\xa9\xc3\xa9", 20), (Lines{"\xc3\xa9\xc3\xa9", "\xc3\xa9"}));
   EXPECT_EQ(utf8_char_length("\xe2\x82\xac", 0), 3u);
