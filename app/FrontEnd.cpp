@@ -249,16 +249,27 @@ void FrontEnd::pump_events() {
 
 void FrontEnd::run_frame() {
   pump_events();
-  if (options_.headless && options_.virtual_clock) options_.virtual_clock->advance(options_.frame_seconds);
+  if (options_.headless && options_.virtual_clock) options_.virtual_clock->advance(headless_frame_seconds());
   device_->step();
   context_->end_frame();
   pace();
 }
 
-void FrontEnd::pace() {
-  if (options_.headless) return;
+double FrontEnd::headless_frame_seconds() {
+  if (!options_.realtime) return options_.frame_seconds;
   const double now = real_seconds();
-  if (vsync_active_) {
+  const double last = last_headless_frame_at_;
+  last_headless_frame_at_ = now;
+  if (last <= 0.0) return options_.frame_seconds;
+  // A stall longer than this is time lost: the device would otherwise take it in one huge step.
+  constexpr double kMaxRealtimeFrame = 0.25;  // seconds
+  return std::clamp(now - last, 0.0, kMaxRealtimeFrame);
+}
+
+void FrontEnd::pace() {
+  if (options_.headless && !options_.realtime) return;
+  const double now = real_seconds();
+  if (vsync_active_ && !options_.headless) {
     // Some drivers report vsync and do not wait: if the first frames come far too fast, use the timer.
     if (++vsync_frames_ == 1) vsync_since_ = now;
     if (vsync_frames_ == kVsyncProbeFrames) {
