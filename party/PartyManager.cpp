@@ -12,6 +12,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiRefs.h"
 #include "relay/protocol/Codes.h"
 #include "shell/ProfileKeys.h"
@@ -31,6 +32,20 @@ namespace {
 constexpr std::array<char, 36> kSymbols = {
     'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R',
     'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};
+
+// The connection-failed panel says why it failed: a busy relay is worth another try in a moment,
+// anything else is most likely the code.
+void explain_failure(platform::Scene& scene, int code) {
+  const bool busy = code == static_cast<int>(relay::Code::RelayBusy);
+  const auto set = [&](std::string_view name, const char* text) {
+    if (platform::GameObject* o = scene.find(name)) {
+      if (auto* t = o->get_component<platform::Text>()) t->text = text;
+    }
+  };
+  set("FailedTitle", busy ? "Relay busy" : "Could not join");
+  set("FailedHint", busy ? "The online service is busy right now.\nTry again in a moment."
+                         : "Check the code and try again.\nThe party may be full.");
+}
 
 std::string to_upper_ascii(std::string s) {
   for (char& c : s) {
@@ -184,6 +199,7 @@ void PartyManager::OnCreateRoomFailed(int code, const std::string& message) {
   stop_routine("PartyAttemptTimeout");
   create_attempts_ = 0;
   PartyCode.clear();
+  explain_failure(scene(), code);
   if (auto* m = menu()) m->UiUpdateCall("JoinRoomFailed");
 }
 
@@ -284,6 +300,7 @@ void PartyManager::OnJoinRoomFailed(int code, const std::string& message) {
     return;
   }
   if (onlinemode != OnlinegameMode::partyonline) return;
+  explain_failure(scene(), code);
   if (auto* m = menu()) m->UiUpdateCall("JoinRoomFailed");
   log().error("joining the party failed ({}): {}", code, message);
 }

@@ -1,6 +1,8 @@
 // The menu controller, party manager and match flow, played through the test game on two devices.
 #include <gtest/gtest.h>
 
+#include "relay/protocol/Codes.h"
+
 #include <set>
 
 #include "party/MenuController.h"
@@ -190,6 +192,13 @@ TEST_F(Party, JoinFailuresAndCodesInLowerCase) {
   testing::type(f(), "JoiPartcCodeField", "ZZZZZZ");
   click(f(), "JoinButton");
   ASSERT_TRUE(h.run_until([&] { return active(f(), "ConnectionFailedPanel"); }));
+  EXPECT_EQ(text(f(), "FailedTitle"), "Could not join");
+  // A busy relay says so (the player can try again); the next failure of a code says that again.
+  party(f()).OnJoinRoomFailed(static_cast<int>(relay::Code::RelayBusy), "relay busy");
+  EXPECT_EQ(text(f(), "FailedTitle"), "Relay busy");
+  EXPECT_TRUE(active(f(), "ConnectionFailedPanel"));
+  party(f()).OnJoinRoomFailed(static_cast<int>(relay::Code::RoomNotFound), "no room with this name");
+  EXPECT_EQ(text(f(), "FailedTitle"), "Could not join");
   // A failure outside party mode changes nothing on screen.
   party(m()).OnJoinRoomFailed(13, "not found");
   EXPECT_FALSE(active(m(), "ConnectionFailedPanel"));

@@ -4,8 +4,10 @@
 #include <spdlog/spdlog.h>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 
+#include "relay/directory/RedisDirectory.h"
 #include "relay/server/RelayServer.h"
 
 namespace {
@@ -33,6 +35,9 @@ int main(int argc, char** argv) {
   double stats_interval = 60.0;
   std::size_t socket_buffer_kib = options.socket_buffer_bytes / 1024;
   std::size_t max_queued_kib = options.max_queued_bytes / 1024;
+  std::string directory;
+  std::string advertise;
+  std::uint32_t directory_ttl_ms = 10000;
 
   CLI::App app{"quillbox-relay: rooms, RPCs and networked objects for Quillbox online parties (UDP)"};
   app.add_option("--port", options.port, "UDP port to listen on; 0 picks a free one")->capture_default_str();
@@ -74,6 +79,14 @@ int main(int argc, char** argv) {
   app.add_option("--stats-interval", stats_interval, "seconds between counter lines in the log; 0 for none")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
+  app.add_option("--directory", directory,
+                 "Redis HOST:PORT of the room directory shared with other relays (none: this relay alone)");
+  app.add_option("--advertise", advertise,
+                 "HOST:PORT clients use to reach this relay, stored in the directory (default: bind and port)");
+  app.add_option("--directory-ttl-ms", directory_ttl_ms,
+                 "lifetime of a room's directory entry unless refreshed; a dead relay's codes free up after it")
+      ->check(CLI::Range(300, 3600000))
+      ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
   options.socket_buffer_bytes = socket_buffer_kib * 1024;
   options.max_queued_bytes = max_queued_kib * 1024;
@@ -95,6 +108,34 @@ int main(int argc, char** argv) {
     spdlog::error("{}", error);
     return 1;
   }
+  std::unique_ptr<qb::relay::RedisDirectory> room_directory;
+  if (!directory.empty()) {
+    qb::relay::RedisDirectoryOptions d;
+    if (!qb::relay::split_host_port(directory, d.host, d.port)) {
+      spdlog::error("--directory must be HOST:PORT, not '{}'", directory);
+      return 1;
+    }
+    if (advertise.empty()) {
+      if (options.bind == "0.0.0.0") {
+        spdlog::error("--advertise is needed with --bind 0.0.0.0: other relays send clients to that address");
+        return 1;
+      }
+      advertise = options.bind + ":" + std::to_string(server.port());
+    }
+    if (!qb::relay::split_host_port(advertise, d.self_host, d.self_port)) {
+      spdlog::error("--advertise must be HOST:PORT, not '{}'", advertise);
+      return 1;
+    }
+    d.ttl_ms = directory_ttl_ms;
+    room_directory = std::make_unique<qb::relay::RedisDirectory>(d);
+    if (!room_directory->start(error)) {
+      spdlog::error("{}", error);
+      return 1;
+    }
+    server.set_directory(room_directory.get(), d.self_host, d.self_port);
+    spdlog::info("room directory at {} (this relay is {}, entries live {} ms)", directory, advertise,
+                 directory_ttl_ms);
+  }
   // One machine-readable line on stdout, so scripts and tests started with --port 0 learn the port.
   std::printf("listening %s:%u\n", options.bind.c_str(), static_cast<unsigned>(server.port()));
   std::fflush(stdout);
@@ -113,5 +154,6 @@ int main(int argc, char** argv) {
   spdlog::info("stopping: disconnecting {} peers", server.connected_peers());
   server.stop();
   log_stats(server);
+  room_directory.reset();  // after stop(): the rooms' names are released first
   return 0;
 }

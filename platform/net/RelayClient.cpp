@@ -60,10 +60,8 @@ RelayClient::~RelayClient() {
 bool RelayClient::connect(const std::string& host, std::uint16_t port, const std::string& app_id,
                           std::uint32_t protocol_version, const std::string& nickname) {
   if (state_ != State::Idle) return false;
-  if (!transport_.connect(host, port)) {
-    spdlog::warn("relay client: cannot connect to {}:{}", host, port);
-    return false;
-  }
+  follow_ = Follow::None;
+  if (!start_connect(host, port)) return false;
   app_id_ = app_id;
   protocol_version_ = protocol_version;
   nickname_ = nickname;
@@ -72,6 +70,33 @@ bool RelayClient::connect(const std::string& host, std::uint16_t port, const std
   connect_started_ = -1.0;
   state_ = State::Connecting;
   return true;
+}
+
+bool RelayClient::start_connect(const std::string& host, std::uint16_t port) {
+  if (!transport_.connect(host, port)) {
+    spdlog::warn("relay client: cannot connect to {}:{}", host, port);
+    return false;
+  }
+  host_ = host;
+  port_ = port;
+  refused_code_ = relay::Code::Ok;
+  refused_message_.clear();
+  connect_started_ = -1.0;
+  state_ = State::Connecting;
+  return true;
+}
+
+void RelayClient::follow_failed(DisconnectCause cause, std::vector<ClientEvent>& out) {
+  if (follow_ == Follow::ToRoom) {
+    spdlog::warn("relay client: the relay holding room '{}' at {}:{} does not answer ({})", follow_room_, host_, port_,
+                 disconnect_cause_name(cause));
+    out.push_back(client_event::JoinRoomFailed{relay::Code::RelayBusy, "the party's relay does not answer"});
+    follow_ = Follow::BackHome;
+    transport_.disconnect();
+    if (start_connect(home_host_, home_port_)) return;
+  }
+  follow_ = Follow::None;
+  finish(cause, out);
 }
 
 void RelayClient::set_nickname(const std::string& nickname) {
@@ -91,6 +116,7 @@ bool RelayClient::create_room(const std::string& name, const RoomOptions& option
 bool RelayClient::join_room(const std::string& name) {
   if (state_ != State::Ready || !send(relay::JoinRoom{name})) return false;
   state_ = State::Joining;
+  redirects_ = 0;
   return true;
 }
 
@@ -193,7 +219,11 @@ void RelayClient::poll(double now, std::vector<ClientEvent>& out) {
     if (connect_started_ < 0) connect_started_ = now;
     if (now - connect_started_ >= options_.connect_timeout) {
       transport_.disconnect();
-      finish(DisconnectCause::ConnectTimeout, out);
+      if (follow_ != Follow::None) {
+        follow_failed(DisconnectCause::ConnectTimeout, out);
+      } else {
+        finish(DisconnectCause::ConnectTimeout, out);
+      }
     }
   }
 }
@@ -203,7 +233,7 @@ void RelayClient::on_transport_event(TransportEvent& event, std::vector<ClientEv
     case TransportEvent::Type::Connected:
       if (state_ != State::Connecting) return;
       state_ = State::Handshaking;
-      out.push_back(client_event::Connected{});
+      if (follow_ == Follow::None) out.push_back(client_event::Connected{});
       send(relay::Hello{app_id_, protocol_version_, nickname_});
       return;
     case TransportEvent::Type::Packet: {
@@ -240,7 +270,12 @@ void RelayClient::on_transport_event(TransportEvent& event, std::vector<ClientEv
           default: cause = DisconnectCause::Lost; break;
         }
       }
-      finish(cause, out);
+      if (follow_ != Follow::None && state_ != State::InRoom) {
+        follow_failed(cause, out);
+      } else {
+        follow_ = Follow::None;
+        finish(cause, out);
+      }
       return;
     }
   }
@@ -254,7 +289,33 @@ void RelayClient::on_message(const relay::ServerMessage& message, std::vector<Cl
           [&](const relay::Welcome& m) {
             if (state_ != State::Handshaking) return;
             state_ = State::Ready;
+            if (follow_ == Follow::ToRoom) {
+              // Greeted by the relay that holds the room: join it there; the caller sees the join only.
+              follow_ = Follow::None;
+              if (send(relay::JoinRoom{follow_room_})) state_ = State::Joining;
+              return;
+            }
+            if (follow_ == Follow::BackHome) {
+              follow_ = Follow::None;  // ready again where the caller connected; nothing to report
+              return;
+            }
             out.push_back(ev::ConnectedToMaster{m.nickname});
+          },
+          [&](const relay::Redirect& m) {
+            if (state_ != State::Joining) return;
+            constexpr int kMaxRedirects = 3;
+            if (++redirects_ > kMaxRedirects) {
+              state_ = State::Ready;
+              out.push_back(ev::JoinRoomFailed{relay::Code::RoomNotFound, "the relays sent this join in circles"});
+              return;
+            }
+            spdlog::info("relay client: room '{}' is on the relay at {}:{}; following", m.room_name, m.host, m.port);
+            home_host_ = host_;
+            home_port_ = port_;
+            follow_room_ = m.room_name;
+            follow_ = Follow::ToRoom;
+            transport_.disconnect();
+            if (!start_connect(m.host, m.port)) follow_failed(DisconnectCause::ConnectFailed, out);
           },
           [&](const relay::Refused& m) {
             refused_code_ = m.code;

@@ -29,6 +29,10 @@ struct RelayClientOptions {
 // The typed relay protocol over a Transport, free of the engine: handshake, rooms, RPCs, networked
 // objects and position updates. Poll it once per frame; every outcome is an event from poll().
 //
+// A join of a room that another relay of the same directory holds is answered with a redirect; the
+// client connects there, greets it and joins again on its own: the caller sees one JoinedRoom (or
+// one JoinRoomFailed when that relay does not answer, after which the client is back on the first).
+//
 // RPCs with target All are not echoed by the relay: the caller runs them locally when it sends.
 // View ids come from allocate_view_id() (actor N owns [N * 100000, N * 100000 + 99999]), so a spawn
 // needs no round trip.
@@ -89,6 +93,8 @@ class RelayClient {
   void finish(DisconnectCause cause, std::vector<ClientEvent>& out);
   bool send(const relay::ClientMessage& message);
   void clear_room();
+  bool start_connect(const std::string& host, std::uint16_t port);
+  void follow_failed(DisconnectCause cause, std::vector<ClientEvent>& out);
 
   Transport& transport_;
   RelayClientOptions options_;
@@ -96,6 +102,16 @@ class RelayClient {
   std::string app_id_;
   std::uint32_t protocol_version_ = 0;
   std::string nickname_;
+  std::string host_;  // the relay connected to: the one asked for, or the one a redirect named
+  std::uint16_t port_ = 0;
+  // A join answered with a redirect: connect to the relay that holds the room and join there; when
+  // that relay does not answer, report the join failed and return to the relay left behind.
+  enum class Follow : std::uint8_t { None, ToRoom, BackHome };
+  Follow follow_ = Follow::None;
+  std::string follow_room_;
+  std::string home_host_;
+  std::uint16_t home_port_ = 0;
+  int redirects_ = 0;  // in a row, for one join
   double connect_started_ = -1.0;  // set at the first poll after connect()
   relay::Code refused_code_ = relay::Code::Ok;
   std::string refused_message_;

@@ -20,8 +20,16 @@ struct RelayCore::AddressRecord {
   double next_limit_log = -1.0;    // the per-address cap is logged at most every few seconds
 };
 
+// A create or join waiting for the directory.
+struct RelayCore::Pending {
+  PeerId peer = 0;
+  bool create = false;
+  CreateRoom options;  // create: the request; join: only the name
+};
+
 struct RelayCore::Peer {
   PeerId id = 0;
+  std::uint64_t pending = 0;  // ticket of a create or join waiting for the directory
   std::string address_key;
   FailureRecord failures;  // this connection's own failed joins
   bool greeted = false;
@@ -172,7 +180,12 @@ void RelayCore::shutdown() {
     const auto it = peers_.find(id);
     if (it != peers_.end()) close(*it->second, DisconnectReason::ServerShutdown);
   }
+  if (directory_) {
+    for (const auto& entry : rooms_) directory_->release(entry.first);
+  }
   rooms_.clear();
+  pending_.clear();
+  claiming_.clear();
   addresses_.clear();
   hello_deadlines_.clear();
 }
@@ -208,7 +221,7 @@ void RelayCore::refuse(Peer& peer, Code code) {
 
 void RelayCore::handle(Peer& peer, const CreateRoom& m) {
   const auto fail = [&](Code code) { send(peer.id, CreateRoomFailed{code, std::string(code_message(code))}); };
-  if (peer.room) return fail(Code::AlreadyInRoom);
+  if (peer.room || peer.pending) return fail(Code::AlreadyInRoom);
   if (locked_out(peer)) return fail(Code::TooManyAttempts);
   if (busy_) {
     ++stats_.busy_refusals;
@@ -219,10 +232,30 @@ void RelayCore::handle(Peer& peer, const CreateRoom& m) {
     return fail(Code::RoomOptionsInvalid);
   }
   // An existing name is a failed attempt too: create would otherwise probe for codes unlimited.
-  if (rooms_.contains(m.name)) {
+  if (rooms_.contains(m.name) || claiming_.contains(m.name)) {
     record_failed_join(peer);
     return fail(Code::RoomAlreadyExists);
   }
+  if (directory_) {
+    if (!directory_->available()) {
+      ++stats_.busy_refusals;
+      return fail(Code::RelayBusy);
+    }
+    const std::uint64_t ticket = next_ticket_++;
+    auto pending = std::make_unique<Pending>();
+    pending->peer = peer.id;
+    pending->create = true;
+    pending->options = m;
+    pending_.emplace(ticket, std::move(pending));
+    claiming_.emplace(m.name, ticket);
+    peer.pending = ticket;
+    directory_->claim(ticket, m.name);
+    return;
+  }
+  create_room(peer, m);
+}
+
+void RelayCore::create_room(Peer& peer, const CreateRoom& m) {
   auto room = std::make_unique<Room>();
   room->name = m.name;
   room->options = m;
@@ -235,19 +268,97 @@ void RelayCore::handle(Peer& peer, const CreateRoom& m) {
 
 void RelayCore::handle(Peer& peer, const JoinRoom& m) {
   const auto fail = [&](Code code) { send(peer.id, JoinRoomFailed{code, std::string(code_message(code))}); };
-  if (peer.room) return fail(Code::AlreadyInRoom);
+  if (peer.room || peer.pending) return fail(Code::AlreadyInRoom);
   if (locked_out(peer)) return fail(Code::TooManyAttempts);
   const auto it = rooms_.find(m.name);
-  if (it == rooms_.end()) {
-    record_failed_join(peer);
-    return fail(Code::RoomNotFound);
+  if (it != rooms_.end()) return join_existing(peer, *it->second);
+  if (directory_ && valid_room_name(m.name)) {
+    if (!directory_->available()) return fail(Code::RelayBusy);
+    const std::uint64_t ticket = next_ticket_++;
+    auto pending = std::make_unique<Pending>();
+    pending->peer = peer.id;
+    pending->options.name = m.name;
+    pending_.emplace(ticket, std::move(pending));
+    peer.pending = ticket;
+    directory_->lookup(ticket, m.name);
+    return;
   }
-  Room& room = *it->second;
+  record_failed_join(peer);
+  fail(Code::RoomNotFound);
+}
+
+void RelayCore::join_existing(Peer& peer, Room& room) {
   if (static_cast<int>(room.members.size()) >= room.options.max_members || room.next_actor > kMaxActorNumber) {
     record_failed_join(peer);
-    return fail(Code::RoomFull);
+    send(peer.id, JoinRoomFailed{Code::RoomFull, std::string(code_message(Code::RoomFull))});
+    return;
   }
   enter_room(peer, room, false);
+}
+
+// ---------------------------------------------------------------- directory
+
+void RelayCore::set_directory(RoomDirectory* directory, std::string self_host, std::uint16_t self_port) {
+  directory_ = directory;
+  self_host_ = std::move(self_host);
+  self_port_ = self_port;
+}
+
+std::vector<std::string> RelayCore::room_names() const {
+  std::vector<std::string> names;
+  names.reserve(rooms_.size());
+  for (const auto& entry : rooms_) names.push_back(entry.first);
+  return names;
+}
+
+void RelayCore::on_directory_reply(std::uint64_t ticket, const DirectoryReply& reply) {
+  const auto it = pending_.find(ticket);
+  if (it == pending_.end()) return;
+  const Pending pending = *it->second;
+  pending_.erase(it);
+  const std::string& name = pending.options.name;
+  if (pending.create) claiming_.erase(name);
+
+  const auto peer_it = peers_.find(pending.peer);
+  Peer* peer = peer_it == peers_.end() ? nullptr : peer_it->second.get();
+  if (peer && peer->pending == ticket) {
+    peer->pending = 0;
+  } else {
+    peer = nullptr;  // gone, or reconnected under the same id (never: ids are not reused)
+  }
+  using Kind = DirectoryReply::Kind;
+  if (pending.create) {
+    if (reply.kind == Kind::Claimed) {
+      if (!peer) {
+        directory_->release(name);
+        return;
+      }
+      create_room(*peer, pending.options);
+      return;
+    }
+    if (!peer) return;
+    const auto fail = [&](Code code) { send(peer->id, CreateRoomFailed{code, std::string(code_message(code))}); };
+    if (reply.kind == Kind::Taken) {
+      record_failed_join(*peer);
+      return fail(Code::RoomAlreadyExists);
+    }
+    ++stats_.busy_refusals;
+    return fail(Code::RelayBusy);
+  }
+
+  if (!peer) return;
+  const auto fail = [&](Code code) { send(peer->id, JoinRoomFailed{code, std::string(code_message(code))}); };
+  // The room may have been made here while the directory was asked.
+  if (const auto room = rooms_.find(name); room != rooms_.end()) return join_existing(*peer, *room->second);
+  if (reply.kind == Kind::Found && !(reply.host == self_host_ && reply.port == self_port_)) {
+    ++stats_.redirects;
+    spdlog::debug("peer {}: room '{}' is on {}:{}", peer->id, name, reply.host, reply.port);
+    send(peer->id, Redirect{name, reply.host, reply.port});
+    return;
+  }
+  if (reply.kind == Kind::Unavailable) return fail(Code::RelayBusy);
+  record_failed_join(*peer);
+  fail(Code::RoomNotFound);
 }
 
 void RelayCore::handle(Peer& peer, const LeaveRoom& m) {
@@ -310,6 +421,7 @@ void RelayCore::leave_room(Peer& peer) {
 
   if (room->members.empty()) {
     spdlog::debug("room '{}' is empty and closed", room->name);
+    if (directory_) directory_->release(room->name);
     rooms_.erase(room->name);
     return;
   }

@@ -28,6 +28,39 @@ class RelayOutput {
   virtual void disconnect(PeerId peer, DisconnectReason reason) = 0;
 };
 
+// What a room directory answered; see RoomDirectory.
+struct DirectoryReply {
+  enum class Kind : std::uint8_t {
+    Claimed,      // the name is registered for this relay
+    Taken,        // another relay holds the name
+    Found,        // the name is held by the relay at `host`:`port`
+    Missing,      // nobody holds the name
+    Unavailable,  // the directory could not be asked
+  };
+  Kind kind = Kind::Unavailable;
+  std::string host;
+  std::uint16_t port = 0;
+};
+
+// The room names of several relays, shared, so that a party code is held by one relay at most and
+// a join can be sent to the relay that holds it. Requests are answered later, through
+// RelayCore::on_directory_reply with the same ticket; a directory may answer from another thread
+// only if its owner hands the reply to the core's thread.
+class RoomDirectory {
+ public:
+  virtual ~RoomDirectory() = default;
+  // Registers `name` for this relay unless another one holds it (atomically).
+  virtual void claim(std::uint64_t ticket, const std::string& name) = 0;
+  // Which relay holds `name`.
+  virtual void lookup(std::uint64_t ticket, const std::string& name) = 0;
+  // This relay no longer holds `name`. No answer.
+  virtual void release(const std::string& name) = 0;
+  // False while the directory cannot be reached: no new rooms then.
+  virtual bool available() const = 0;
+  // Hands over the answers ready since the last call, on the core's thread.
+  virtual void poll(std::vector<std::pair<std::uint64_t, DirectoryReply>>& out) { (void)out; }
+};
+
 struct RelayConfig {
   std::string app_id = "quillbox";                    // Hello.app_id must equal it
   std::uint32_t protocol_version = kProtocolVersion;  // Hello.protocol_version must equal it
@@ -61,6 +94,7 @@ struct RelayStats {
   std::uint64_t address_limited = 0;     // connections closed over the per-address cap
   std::uint64_t busy_refusals = 0;       // creates refused with RelayBusy
   std::uint64_t timed_out = 0;           // peers dropped for silence
+  std::uint64_t redirects = 0;           // joins sent to the relay that holds the room
   std::uint64_t not_in_room = 0;         // room requests from a peer outside any room
   std::uint64_t not_owner = 0;           // destroy, forget or position update of another actor's object
   std::uint64_t objects_forgotten = 0;   // retained objects dropped at their owner's Forget
@@ -92,6 +126,13 @@ class RelayCore {
   void shutdown();
   // Closes one connection for a reason found outside the core (its outgoing queue overflowed).
   void drop_peer(PeerId peer, DisconnectReason reason);
+  // With a directory, new room names are claimed in it first and joins of rooms held elsewhere are
+  // answered with a Redirect. `self_host`:`self_port` is how clients reach this relay; a directory
+  // entry naming it for a room it does not have is stale (a crash and restart) and means not found.
+  void set_directory(RoomDirectory* directory, std::string self_host, std::uint16_t self_port);
+  void on_directory_reply(std::uint64_t ticket, const DirectoryReply& reply);
+  // Names of the rooms this relay holds (for a directory that refreshes its entries).
+  std::vector<std::string> room_names() const;
   // While busy, new rooms are refused with RelayBusy; existing rooms and joins go on as before.
   void set_busy(bool busy) { busy_ = busy; }
   bool busy() const { return busy_; }
@@ -124,6 +165,9 @@ class RelayCore {
   void handle(Peer& peer, const Forget& m);
   void handle(Peer& peer, const Hello& m);
 
+  struct Pending;
+  void create_room(Peer& peer, const CreateRoom& m);
+  void join_existing(Peer& peer, Room& room);
   void enter_room(Peer& peer, Room& room, bool created);
   void leave_room(Peer& peer);
   void refuse(Peer& peer, Code code);
@@ -150,6 +194,12 @@ class RelayCore {
   // Connections and failed-join history by address (or "#peer" for connections without one).
   std::unordered_map<std::string, std::unique_ptr<AddressRecord>> addresses_;
   bool busy_ = false;
+  RoomDirectory* directory_ = nullptr;
+  std::string self_host_;
+  std::uint16_t self_port_ = 0;
+  std::uint64_t next_ticket_ = 1;
+  std::unordered_map<std::uint64_t, std::unique_ptr<Pending>> pending_;  // directory requests by ticket
+  std::unordered_map<std::string, std::uint64_t> claiming_;             // names being claimed
   // Connections waiting for Hello, oldest first; all share one timeout, so a queue keeps the order.
   std::deque<std::pair<PeerId, double>> hello_deadlines_;
   std::vector<std::uint8_t> scratch_;

@@ -200,6 +200,12 @@ void pack(Packer& p, const Destroyed& m) {
   p.pack_int32(m.view_id);
 }
 void pack(Packer& p, const TransformEvent& m) { pack_transform(p, MessageType::TransformEvent, m); }
+void pack(Packer& p, const Redirect& m) {
+  pack_header(p, MessageType::Redirect, 3);
+  pack_text(p, m.room_name);
+  pack_text(p, m.host);
+  p.pack_uint16(m.port);
+}
 void pack(Packer& p, const Rejected& m) {
   pack_header(p, MessageType::Rejected, 3);
   p.pack_uint8(static_cast<std::uint8_t>(m.request));
@@ -577,6 +583,15 @@ std::optional<ServerMessage> read_rejected(FieldReader& r) {
   return finish<Rejected, ServerMessage>(r, std::move(m));
 }
 
+std::optional<ServerMessage> read_redirect(FieldReader& r) {
+  Redirect m;
+  m.room_name = r.text(kMaxRoomNameBytes);
+  m.host = r.text(kMaxHostBytes);
+  m.port = static_cast<std::uint16_t>(r.integer(1, 65535));
+  if (r.ok() && m.host.empty()) r.fail(DecodeError::BadField);
+  return finish<Redirect, ServerMessage>(r, std::move(m));
+}
+
 // Decoders by message type; an empty slot is a type this side never receives.
 struct ClientTable {
   ClientDecoder decoders[256] = {};
@@ -611,6 +626,7 @@ struct ServerTable {
     decoders[static_cast<std::uint8_t>(MessageType::Destroyed)] = read_destroyed;
     decoders[static_cast<std::uint8_t>(MessageType::TransformEvent)] = read_transform_event;
     decoders[static_cast<std::uint8_t>(MessageType::Rejected)] = read_rejected;
+    decoders[static_cast<std::uint8_t>(MessageType::Redirect)] = read_redirect;
   }
 };
 

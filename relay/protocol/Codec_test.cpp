@@ -44,6 +44,7 @@ std::vector<ServerMessage> sample_server_messages() {
       Destroyed{200001},
       TransformEvent{200001, {1, 2, 3}, {0, 0, 0, 1}, Vec3{1, 1, 1}},
       Rejected{MessageType::Spawn, Code::ViewIdInUse, "in use"},
+      Redirect{"AB12CD", "127.0.0.2", 7001},
   };
 }
 

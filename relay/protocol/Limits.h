@@ -19,6 +19,7 @@ inline constexpr std::size_t kMaxNicknameChars = 24;        // code points, afte
 inline constexpr std::size_t kMaxNicknameWireBytes = 256;   // raw text accepted before sanitising
 inline constexpr std::size_t kMaxRoomNameBytes = 32;
 inline constexpr std::size_t kMaxLobbyBytes = 32;
+inline constexpr std::size_t kMaxHostBytes = 253;  // a host name in a Redirect
 inline constexpr int kMinRoomMembers = 1;
 inline constexpr int kMaxRoomMembers = 16;
 

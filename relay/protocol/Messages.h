@@ -55,6 +55,7 @@ enum class MessageType : std::uint8_t {
   Destroyed = 75,
   TransformEvent = 76,
   Rejected = 77,
+  Redirect = 78,
 };
 
 // ---- client -> relay ----
@@ -233,8 +234,17 @@ struct Rejected {
   friend bool operator==(const Rejected&, const Rejected&) = default;
 };
 
+// Answer to JoinRoom when the room is held by another relay of the same directory: connect there
+// and join again. The client follows it on its own; the player sees an ordinary join.
+struct Redirect {
+  std::string room_name;
+  std::string host;  // IPv4 address or host name
+  std::uint16_t port = 0;
+  friend bool operator==(const Redirect&, const Redirect&) = default;
+};
+
 using ServerMessage =
     std::variant<Welcome, Refused, JoinedRoom, CreateRoomFailed, JoinRoomFailed, MemberEntered, MemberLeft,
-                 MasterSwitched, LeftRoom, RpcEvent, Spawned, Destroyed, TransformEvent, Rejected>;
+                 MasterSwitched, LeftRoom, RpcEvent, Spawned, Destroyed, TransformEvent, Rejected, Redirect>;
 
 }  // namespace qb::relay

@@ -214,8 +214,21 @@ void RelayServer::on_connect(ENetPeer* peer) {
   core_->on_peer_connected(id, ip);
 }
 
+void RelayServer::set_directory(RoomDirectory* directory, const std::string& host, std::uint16_t port) {
+  directory_ = directory;
+  core_->set_directory(directory, host, port);
+}
+
+void RelayServer::take_directory_replies() {
+  directory_replies_.clear();
+  directory_->poll(directory_replies_);
+  for (const auto& [ticket, reply] : directory_replies_) core_->on_directory_reply(ticket, reply);
+  if (!output_->overflowed.empty()) drop_overflowed_peers();
+}
+
 void RelayServer::service(std::uint32_t timeout_ms) {
   if (!host_) return;
+  if (directory_) take_directory_replies();
   // Bounded so that a flood cannot starve the timers.
   constexpr int kMaxEventsPerService = 8192;
   constexpr int kEventsPerFlush = 32;
@@ -262,6 +275,7 @@ void RelayServer::service(std::uint32_t timeout_ms) {
     // the first messages of a burst do not wait for the last.
     if ((handled + 1) % kEventsPerFlush == 0) enet_host_flush(host_);
   }
+  if (directory_) take_directory_replies();
   const long long end = steady_ns();
   if (handled > 0) longest_pass_ms_ = std::max(longest_pass_ms_, static_cast<double>(end - busy_since) * 1e-6);
   if (end >= next_sweep_ns_) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "relay/core/RelayCore.h"
 #include "relay/server/LoadMonitor.h"
@@ -56,6 +58,10 @@ class RelayServer {
   // then closes the socket.
   void stop(std::uint32_t linger_ms = 500);
 
+  // Shares room names with other relays through `directory` (which must outlive the server);
+  // clients reach this relay at `host`:`port`.
+  void set_directory(RoomDirectory* directory, const std::string& host, std::uint16_t port);
+
   const RelayCore& core() const;
   std::size_t connected_peers() const;
   const LoadMonitor& load() const { return monitor_; }
@@ -71,6 +77,7 @@ class RelayServer {
   void drop_silent_peers();
   void drop_overflowed_peers();
   void watch_load(double pass_ms);
+  void take_directory_replies();
 
   RelayServerOptions options_;
   ENetHost* host_ = nullptr;
@@ -87,6 +94,8 @@ class RelayServer {
   unsigned long socket_inode_ = 0;
   std::uint64_t refused_full_ = 0;
   std::uint64_t queue_overflows_ = 0;
+  RoomDirectory* directory_ = nullptr;
+  std::vector<std::pair<std::uint64_t, DirectoryReply>> directory_replies_;
 };
 
 // Datagrams the kernel dropped on the IPv4 UDP socket with this inode (from /proc/net/udp); 0 when
