@@ -48,7 +48,8 @@ constexpr float kCoinRadius = 0.28f;      // the coin's face
 constexpr float kCoinThickness = 0.08f;
 constexpr float kCoinHeight = 0.45f;      // the coin's centre above the disc's top
 constexpr float kGroundY = -3.0f;         // the trigger that catches a falling ball
-// Coins on two rings around the centre (where the ball arrives, so none sits there).
+// Coins on two rings around the centre (where the ball arrives, so none sits there), leaving the
+// straight run from the centre to the right edge free (the play scripts drop the ball that way).
 constexpr int kInnerCoins = 3;
 constexpr float kInnerRing = 1.2f;
 constexpr int kOuterCoins = 6;
@@ -149,7 +150,7 @@ void build_scene(Scene& scene) {
   auto coin_material = make_material(kCoinColor);
   const float coin_y = 0.5f * kDiscThickness + kCoinHeight;
   int index = 0;
-  for (const auto& [count, ring, phase] : {std::tuple{kInnerCoins, kInnerRing, 90.0f},
+  for (const auto& [count, ring, phase] : {std::tuple{kInnerCoins, kInnerRing, 60.0f},
                                            std::tuple{kOuterCoins, kOuterRing, 30.0f}}) {
     for (int i = 0; i < count; ++i) {
       const float a = (phase + 360.0f * static_cast<float>(i) / static_cast<float>(count)) * kDeg2Rad;
