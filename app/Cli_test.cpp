@@ -142,6 +142,9 @@ TEST(Quillbox, BadCommandLinesAreUsageErrors) {
   EXPECT_EQ(run({"--headless", "--relay", "nowhere"}).status, 2);
   EXPECT_EQ(run({"--headless", "--frames", "-4"}).status, 2);
   EXPECT_EQ(run({"--headless", "--log-level", "chatty"}).status, 2);
+  const Outcome profile = run({"--headless", "--frames", "1", "--profile", "bad name"});
+  EXPECT_EQ(profile.status, 2) << profile.output;
+  EXPECT_NE(profile.output.find("--profile wants a name of 1 to 32 letters"), std::string::npos) << profile.output;
   const Outcome help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("--script"), std::string::npos);

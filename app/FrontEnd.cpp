@@ -15,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/FrameSignature.h"
 #include "platform/audio/BackendSoundOutput.h"
 #include "platform/audio/RecordingSoundOutput.h"
 #include "platform/audio/SdlAudioBackend.h"
@@ -132,7 +133,10 @@ FrontEnd::~FrontEnd() {
   if (auto* share = device_->subsystem<ShareService>()) share->set_handler({});
   device_->set_url_handler({});
   // The scene renderer belongs to the device, which may outlive the context it draws into.
-  if (renderer_) renderer_->detach();
+  if (renderer_) {
+    renderer_->set_draw_gate({});
+    renderer_->detach();
+  }
   pump_.reset();
 }
 
@@ -159,6 +163,11 @@ std::unique_ptr<FrontEnd> FrontEnd::create(Device& device, const FrontEndOptions
                                                static_cast<int>(1.0 / options.frame_seconds + 0.5));
   }
   fe->renderer_ = &device.add_subsystem<SceneRenderer>(*fe->context_);
+  // A window draws only frames that can look different; headless runs draw every frame, so
+  // screenshots and scripts see exactly what they always did.
+  if (!options.headless) {
+    fe->renderer_->set_draw_gate([fe_ptr = fe.get()](Device& d) { return fe_ptr->frame_needed(d); });
+  }
 
   // A share puts the text on the clipboard (a phone would open its share sheet) and says so.
   if (auto* share = device.subsystem<ShareService>()) {
@@ -237,7 +246,8 @@ void FrontEnd::pump_events() {
         device_->quit();
         break;
       case RawInputType::WindowResized:
-        break;  // the letterbox follows the window size on its own
+        force_redraw_ = true;  // the letterbox follows the new size in the next frame drawn
+        break;
     }
   }
   // The system's text input (and its on-screen keyboard, where there is one) only while a field has focus.
@@ -251,8 +261,9 @@ void FrontEnd::run_frame() {
   pump_events();
   if (options_.headless && options_.virtual_clock) options_.virtual_clock->advance(headless_frame_seconds());
   device_->step();
-  context_->end_frame();
-  pace();
+  const bool drawn = options_.headless || renderer_->drew_last_frame();
+  if (drawn) context_->end_frame();
+  pace(drawn);
 }
 
 double FrontEnd::headless_frame_seconds() {
@@ -266,10 +277,27 @@ double FrontEnd::headless_frame_seconds() {
   return std::clamp(now - last, 0.0, kMaxRealtimeFrame);
 }
 
-void FrontEnd::pace() {
+bool FrontEnd::frame_needed(Device& device) {
+  const double now = real_seconds();
+  if (const auto* share = device.subsystem<ShareService>(); share && share->share_count() != shares_seen_) {
+    shares_seen_ = share->share_count();
+    notice_until_ = now + kNoticeSeconds;
+  }
+  const size_t signature = frame_signature(device);
+  const bool needed = force_redraw_ || signature != drawn_signature_ || now >= refresh_at_ || now < notice_until_;
+  if (needed) {
+    drawn_signature_ = signature;
+    force_redraw_ = false;
+    refresh_at_ = now + kRefreshSeconds;
+  }
+  return needed;
+}
+
+void FrontEnd::pace(bool presented) {
   if (options_.headless && !options_.realtime) return;
   const double now = real_seconds();
-  if (vsync_active_ && !options_.headless) {
+  // A frame not presented does not wait for the display: the timer holds the rate then.
+  if (vsync_active_ && presented && !options_.headless) {
     // Some drivers report vsync and do not wait: if the first frames come far too fast, use the timer.
     if (++vsync_frames_ == 1) vsync_since_ = now;
     if (vsync_frames_ == kVsyncProbeFrames) {

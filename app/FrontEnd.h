@@ -61,9 +61,11 @@ class FrontEnd {
  private:
   FrontEnd(platform::Device& device, FrontEndOptions options);
   void pump_events();
-  void pace();
+  void pace(bool presented);
   // The virtual time one headless frame advances.
   double headless_frame_seconds();
+  // Whether this frame can look different from the last one drawn (the scene renderer's gate).
+  bool frame_needed(platform::Device& device);
 
   platform::Device* device_;
   FrontEndOptions options_;
@@ -71,12 +73,20 @@ class FrontEnd {
   std::unique_ptr<platform::EventPump> pump_;
   platform::SceneRenderer* renderer_ = nullptr;  // owned by the device
   static constexpr int kVsyncProbeFrames = 30;  // frames timed to check that vsync really waits
+  static constexpr double kRefreshSeconds = 0.5;  // an unchanged window is still redrawn this often
+  static constexpr double kNoticeSeconds = 4.0;   // a share notice shows and fades within this long
   bool vsync_active_ = false;
   int vsync_frames_ = 0;
   double vsync_since_ = 0.0;  // real seconds
   int active_pointer_ = -1;  // the pointer (mouse or finger) that is pressed; others are ignored
   double next_frame_at_ = 0.0;  // real seconds, for the frame cap
   double last_headless_frame_at_ = 0.0;  // real seconds, for realtime headless frames
+  // Skipping frames that cannot have changed (windows only).
+  size_t drawn_signature_ = 0;   // of the last frame drawn
+  bool force_redraw_ = true;     // the window was resized or exposed
+  double refresh_at_ = 0.0;      // real seconds: a frame is drawn at least this often anyway
+  int shares_seen_ = 0;
+  double notice_until_ = 0.0;    // real seconds: a share notice fades in and out until then
 };
 
 }  // namespace qb::app

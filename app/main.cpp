@@ -93,6 +93,10 @@ std::uint64_t entropy_seed() {
 void error(const std::string& message) { std::fprintf(stderr, "quillbox: %s\n", message.c_str()); }
 
 int run(const Options& o) {
+  if (!platform::Settings::valid_profile(o.profile)) {
+    error("--profile wants a name of 1 to 32 letters, digits, '_' or '-', not '" + o.profile + "'");
+    return kExitUsage;
+  }
   std::string host;
   std::uint16_t port = 0;
   if (!split_host_port(o.relay, host, port)) {
@@ -154,12 +158,7 @@ int run(const Options& o) {
     }
   }
 
-  std::string profile = o.profile;
-  if (!platform::Settings::valid_profile(profile)) {
-    spdlog::error("profile name '{}' refused (letters, digits, '_' and '-', 1 to 32 of them); using 'default'",
-                  profile);
-    profile = "default";
-  }
+  const std::string& profile = o.profile;
   const std::optional<std::filesystem::path> settings_path = platform::Settings::default_path(profile);
 
   std::unique_ptr<app::EmbeddedRelay> relay;  // outlives the device, whose connection closes first

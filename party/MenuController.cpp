@@ -4,6 +4,7 @@
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "platform/input/Input.h"
 #include "party/PartyManager.h"
 #include "platform/net/NetworkService.h"
 #include "shell/ProfileKeys.h"
@@ -58,8 +59,25 @@ void MenuController::start() {
 }
 
 void MenuController::update() {
+  if (const auto* input = device().subsystem<platform::Input>(); input && input->key_down("escape")) go_back();
   if (!traits_.nickname_rule || !shown(NicknamePanel)) return;
   set_interactable(SaveNameButton, text_units(text_of(NickNameText)) > 2);
+}
+
+void MenuController::go_back() {
+  // From the code entry or a failed join back to the online menu; from the game's own menu, with
+  // nothing over it, to the hub. Elsewhere (a party, a match) Escape does nothing: leaving those
+  // has buttons that say what happens.
+  if (shown(IntroduceCodePanel) || shown(ConnectionFailedPanel)) {
+    UiUpdateCall("MultiplayerMainMenu");
+    return;
+  }
+  const PanelRef* over[] = {&NicknamePanel, &ConnectingPanel, &GeneratingCodePanel, &GenerateCodePanel,
+                            &ValidatingInviteCodePanel, &MultiplayerManiMenu, &Game_play_screen};
+  for (const PanelRef* p : over) {
+    if (shown(*p)) return;
+  }
+  if (shown(main_menu_screen)) ExitGame();
 }
 
 void MenuController::SaveNickName() {

@@ -133,6 +133,8 @@ class MenuController : public platform::Component {
 
  private:
   void hide_switchable_panels();
+  // Escape: one step back (see the definition).
+  void go_back();
   MenuTraits traits_;
   std::map<std::string, std::function<void()>, std::less<>> states_;
 };

@@ -4,6 +4,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Settings.h"
+#include "platform/input/Input.h"
 #include "shell/ProfileKeys.h"
 #include "platform/ui/Image.h"
 
@@ -28,6 +29,16 @@ void GameLauncher::start() {
 }
 
 void GameLauncher::update() {
+  // Escape asks whether to quit (or takes the question back); not while the nickname is asked for
+  // or a game is loading.
+  if (const auto* input = device().subsystem<platform::Input>();
+      input && input->key_down("escape") && !platform::shown(NicknamePanel) && !platform::shown(LoadingScreen)) {
+    if (platform::shown(QuitPanel)) {
+      hide(QuitPanel);
+    } else {
+      show(QuitPanel);
+    }
+  }
   if (!platform::shown(NicknamePanel)) return;
   platform::set_interactable(SaveNameButton, platform::text_units(platform::text_of(NickNameText)) > 2);
 }
@@ -71,5 +82,7 @@ platform::Routine GameLauncher::launch(int x) {
 }
 
 void GameLauncher::ExitGame() { device().quit(); }
+
+void GameLauncher::StayInHub() { hide(QuitPanel); }
 
 }  // namespace qb::shell

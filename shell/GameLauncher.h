@@ -29,6 +29,8 @@ class GameLauncher : public platform::Component {
   Ref<platform::Image> SoundOnOfimage;
   std::string SounOnSprite;    // sprite name
   std::string SoundOffSprite;  // sprite name
+  // Asks before the app closes when Escape is pressed on the hub (Quit / Stay).
+  Ref<platform::GameObject> QuitPanel;
 
   void start() override;
   void update() override;
@@ -37,6 +39,8 @@ class GameLauncher : public platform::Component {
   void SaveNickName();
   void AdjustSound();
   void ExitGame();
+  // Closes the quit question.
+  void StayInHub();
 
  private:
   void UpdateSoundSettings();

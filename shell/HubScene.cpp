@@ -13,8 +13,15 @@ namespace qb::shell {
 using namespace qb::platform;
 
 namespace {
+// The grid holds 13 tiles, four to a row, between the player card and the exit button, clear of
+// the advert banner along the bottom.
 constexpr float kGridWidth = 640.0f;
-constexpr float kGameButtonHeight = 96.0f;
+constexpr int kTileColumns = 4;
+constexpr float kTileSpacing = 12.0f;
+constexpr float kTileHeight = 168.0f;
+constexpr float kTileNameHeight = 54.0f;  // the name band at the bottom of a tile: two short lines
+constexpr float kGridTop = 352.0f;
+constexpr float kGridHeight = 4 * kTileHeight + 3 * kTileSpacing;
 constexpr int kNicknameLimit = 24;  // characters; the longest nickname the relay carries
 
 template <class C>
@@ -22,6 +29,17 @@ std::function<void()> call(C& target, void (C::*method)()) {
   return [ref = target.template ref<C>(), method] {
     if (C* c = ref.get()) (c->*method)();
   };
+}
+
+// The default tile picture: the game's initial on a rounded square in one of the theme's colours.
+void monogram(GameObject& picture, const std::string& name, size_t n) {
+  static constexpr Color kColors[] = {Theme::primary, Theme::player_two, Theme::success, Theme::warning,
+                                      Theme::player_one, Theme::danger};
+  Panel& square = ui::panel(picture, "Monogram", Placement::centered(96, 96), kColors[n % std::size(kColors)],
+                            Theme::radius);
+  Text& letter = ui::text(square, "Initial", Placement::fill(), name.empty() ? "?" : name.substr(0, 1),
+                          Theme::font_title, Theme::text);
+  letter.bold = true;
 }
 
 GameObject& popup_column(ui::Parent parent, const char* name, float height, GameObject*& root) {
@@ -35,6 +53,7 @@ GameObject& popup_column(ui::Parent parent, const char* name, float height, Game
 }  // namespace
 
 void build_hub_scene(Scene& scene) {
+  GameObject* root_of_quit = nullptr;
   Device& device = scene.device();
   GameObject& camera = scene.create_object("Main Camera");
   camera.set_tag("MainCamera");
@@ -48,46 +67,63 @@ void build_hub_scene(Scene& scene) {
 
   Canvas& canvas = ui::canvas(scene, "Canvas");
   ui::panel(canvas, "Background", Placement::fill(), Theme::background, 0);
-  ui::title(canvas, "Title", Placement::top(110, 90), "Quillbox");
-  ui::text(canvas, "Subtitle", Placement::top(50, 190), "Party games for two", Theme::font_body,
+  ui::title(canvas, "Title", Placement::top(84, 36), "Quillbox");
+  ui::text(canvas, "Subtitle", Placement::top(40, 120), "Party games for two", Theme::font_body,
            Theme::text_muted);
 
   // Player row: the nickname and the sound switch.
-  Panel& player = ui::card(canvas, "PlayerCard", Placement::at(Anchor::Top, {kGridWidth, 110}, {0, 270}));
-  ui::text(player, "PlayerLabel", Placement::at(Anchor::Left, {200, 40}, {Theme::space_l, -22}), "Playing as",
+  Panel& player = ui::card(canvas, "PlayerCard", Placement::at(Anchor::Top, {kGridWidth, 104}, {0, 184}));
+  ui::text(player, "PlayerLabel", Placement::at(Anchor::Left, {200, 36}, {Theme::space_l, -22}), "Playing as",
            Theme::font_caption, Theme::text_muted, HAlign::Left);
-  Text& name = ui::fitted_text(player, "PlayerNameText", Placement::at(Anchor::Left, {400, 56}, {Theme::space_l, 18}),
-                               "", Theme::font_heading, Theme::accent);
+  Text& name = ui::fitted_text(player, "PlayerNameText", Placement::at(Anchor::Left, {440, 52}, {Theme::space_l, 16}),
+                               "", Theme::font_heading, Theme::accent, Theme::font_caption);
   name.h_align = HAlign::Left;
+  name.ellipsis = true;
   launcher.PlayerNameText = name.ref<Text>();
-  Button& sound = ui::button(player, "SoundButton", Placement::at(Anchor::Right, {90, 90}, {-Theme::space_s, 0}), "",
+  Button& sound = ui::button(player, "SoundButton", Placement::at(Anchor::Right, {84, 84}, {-Theme::space_s, 0}), "",
                              call(launcher, &GameLauncher::AdjustSound), ButtonStyle::round());
   Image& icon = ui::image(sound, "SoundOnOfimage", Placement::stretch(18), "sound_on", Theme::text);
   launcher.SoundOnOfimage = icon.ref<Image>();
 
-  // One button per registered game, in build-index order.
+  // One tile per registered game, in build-index order: its picture and its name.
   std::vector<int> games;
   for (int i : device.scenes().indexes()) {
     if (i != kHubBuildIndex) games.push_back(i);
   }
-  ui::text(canvas, "GamesLabel", Placement::at(Anchor::Top, {kGridWidth, 44}, {0, 410}), "Pick a game",
+  ui::text(canvas, "GamesLabel", Placement::at(Anchor::Top, {kGridWidth, 40}, {0, 304}), "Pick a game",
            Theme::font_body, Theme::text_muted, HAlign::Left);
-  auto& grid = ui::grid(canvas, "GameButtons", Placement::at(Anchor::Top, {kGridWidth, 660}, {0, 470}), 2,
-                        {0, kGameButtonHeight}, Theme::space_s);
-  for (int index : games) {
+  auto& grid = ui::grid(canvas, "GameButtons",
+                        Placement::at(Anchor::Top, {kGridWidth, kGridHeight}, {0, kGridTop}), kTileColumns,
+                        {0, kTileHeight}, kTileSpacing);
+  for (size_t n = 0; n < games.size(); ++n) {
+    const int index = games[n];
     const auto* entry = device.scenes().find(index);
-    ui::button(grid, "Game" + std::to_string(index) + "Button", Placement::sized(0, kGameButtonHeight),
-               entry->name,
-               [l = launcher.ref<GameLauncher>(), index] {
-                 if (l) l->LaunchGame(index);
-               },
-               ButtonStyle::secondary());
+    Button& tile = ui::button(grid, "Game" + std::to_string(index) + "Button", Placement::sized(0, kTileHeight), "",
+                              [l = launcher.ref<GameLauncher>(), index] {
+                                if (l) l->LaunchGame(index);
+                              },
+                              ButtonStyle::secondary());
+    for (Transform* child : tile.transform().children()) {
+      if (child->game_object().name() == "Label") child->game_object().set_active(false);
+    }
+    GameObject& picture = ui::element(tile, "Picture", Placement::stretch({10, 10, 10, kTileNameHeight}));
+    if (entry->thumbnail) {
+      entry->thumbnail(picture);
+    } else {
+      monogram(picture, entry->name, n);
+    }
+    // Long names ("Platform jumper") take two lines before they shrink.
+    Text& title = ui::fitted_text(tile, "Name", Placement::bottom(kTileNameHeight - 10, 10, 6), entry->name,
+                                  Theme::font_caption, Theme::text, 16.0f);
+    title.bold = true;
+    title.wrap = true;
+    title.line_spacing = 0.9f;
   }
   if (games.empty()) {
-    ui::text(grid, "NoGames", Placement::sized(0, kGameButtonHeight), "No games installed",
-             Theme::font_body, Theme::text_muted);
+    ui::text(grid, "NoGames", Placement::sized(0, kTileHeight), "No games installed", Theme::font_body,
+             Theme::text_muted);
   }
-  ui::button(canvas, "ExitButton", Placement::at(Anchor::Bottom, {320, Theme::button_height_small}, {0, -150}),
+  ui::button(canvas, "ExitButton", Placement::at(Anchor::Bottom, {320, Theme::button_height_small}, {0, -118}),
              "Exit", call(launcher, &GameLauncher::ExitGame), ButtonStyle::ghost());
 
   // Nickname entry (shown by the launcher when none is stored).
@@ -121,6 +157,18 @@ void build_hub_scene(Scene& scene) {
     root->set_active(false);
     consent.GDPRPanel = root->ref();
   }
+  // Escape on the hub asks first (over everything but the loading screen).
+  {
+    GameObject& col = popup_column(canvas, "QuitPanel", 400, root_of_quit);
+    ui::text(col, "QuitTitle", Placement::sized(0, 70), "Leave Quillbox?", Theme::font_heading);
+    ui::button(col, "QuitButton", Placement::sized(0, Theme::button_height), "Quit",
+               call(launcher, &GameLauncher::ExitGame), ButtonStyle::danger());
+    ui::button(col, "StayButton", Placement::sized(0, Theme::button_height), "Stay",
+               call(launcher, &GameLauncher::StayInHub), ButtonStyle::secondary());
+    root_of_quit->set_active(false);
+    launcher.QuitPanel = root_of_quit->ref();
+  }
+
   // The loading screen covers everything while a game loads.
   {
     Panel& loading = ui::panel(canvas, "LoadingScreen", Placement::fill(), Theme::background, 0);

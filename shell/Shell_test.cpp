@@ -12,7 +12,11 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Settings.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutCheck.h"
+#include "platform/ui/UiBuilder.h"
+#include "platform/ui/UiSystem.h"
 #include "shell/GameLauncher.h"
 #include "shell/HubScene.h"
 #include "shell/SoundManager.h"
@@ -132,6 +136,66 @@ TEST_F(Hub, LaunchShowsTheLoadingScreenForAFrameBeforeTheSceneChanges) {
   // loading screen, and the scene is replaced at its end.
   h.step();
   EXPECT_EQ(d().active_scene_index(), 5);
+}
+
+TEST_F(Hub, EscapeAsksBeforeQuitting) {
+  open();
+  ASSERT_TRUE(click(d(), "DeclineButton"));
+  d().settings().set_string("PlayerName", "Ann");
+  open();
+  auto* input = d().subsystem<platform::Input>();
+  input->press_key("escape");
+  h.step();
+  input->release_key("escape");
+  EXPECT_TRUE(active(d(), "QuitPanel"));
+  EXPECT_FALSE(d().quit_requested());
+  ASSERT_TRUE(click(d(), "StayButton"));
+  EXPECT_FALSE(active(d(), "QuitPanel"));
+  input->press_key("escape");
+  h.step();
+  ASSERT_TRUE(click(d(), "QuitButton"));
+  EXPECT_TRUE(d().quit_requested());
+}
+
+// Thirteen games, long names among them, some with a picture of their own: every tile is shown
+// whole, above the advert banner, with nothing overlapping or clipped, and can be pressed.
+TEST(HubGrid, ThirteenTilesFitTheScreen) {
+  testing::HarnessOptions o;
+  o.devices = 1;
+  o.setup = [](platform::Device& d) {
+    register_hub_scene(d.scenes());
+    const char* names[] = {"Balloon pop", "Stack builder", "Dodge", "Get the coins", "Helix jump",
+                           "Match-3 duel", "Platform jumper", "Racer", "Score it", "Stop at 9",
+                           "Tap bird", "Tower", "Monster road"};
+    for (int i = 0; i < 13; ++i) {
+      std::function<void(platform::GameObject&)> picture;
+      if (i % 2 == 0) {
+        picture = [](platform::GameObject& p) {
+          platform::ui::image(p, "Star", platform::Placement::centered(80, 80), "star");
+        };
+      }
+      d.scenes().add(i + 1, names[i], [](platform::Scene&) {}, picture);
+    }
+  };
+  testing::Harness h{o};
+  platform::Device& d = h.master();
+  d.settings().set_string("PlayerName", "Annabel-Lee Marchbanks");
+  h.load_scene(kHubBuildIndex);
+  h.step();
+  ASSERT_TRUE(click(d, "DeclineButton"));
+  h.step();
+  const auto* ui = d.subsystem<platform::UiSystem>();
+  std::vector<std::string> problems;
+  for (const auto& p : platform::check_layout(*ui)) problems.push_back(platform::describe(p));
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  const float banner_top = 1280.0f - platform::AdService::banner_height(720.0f, 1280.0f);
+  for (int i = 1; i <= 13; ++i) {
+    platform::GameObject* tile = testing::find(d, ("Game" + std::to_string(i) + "Button").c_str());
+    ASSERT_TRUE(tile) << i;
+    const platform::Rect r = tile->get_component<platform::RectTransform>()->screen_rect();
+    EXPECT_LE(r.bottom(), banner_top) << "tile " << i << " runs under the banner";
+    EXPECT_EQ(ui->selectable_at(r.center()), tile->get_component<platform::Button>()) << i;
+  }
 }
 
 TEST_F(Hub, ConsentIsAskedOnceAndTheServiceIsInitialisedOnLaterStarts) {

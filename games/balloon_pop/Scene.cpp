@@ -250,7 +250,19 @@ void build_scene(Scene& scene) {
   if (auto* b = scene.find("RestartGameButton_Lose")) game.RestartGameButton_Lose = b->ref();
 }
 
-void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Balloon pop", build_scene); }
+// The hub's tile: three balloons of the game's colours rising at different heights.
+void paint_thumbnail(GameObject& picture) {
+  const float x[] = {-34.0f, 0.0f, 34.0f};
+  const float y[] = {8.0f, -12.0f, 4.0f};
+  for (size_t i = 0; i < 3; ++i) {
+    ui::image(picture, "Balloon" + std::to_string(i + 1), Placement::centered(46, 62, x[i], y[i]), "balloon",
+              kBalloonColours[i % kBalloonColours.size()]);
+  }
+}
+
+void register_scene(SceneRegistry& registry) {
+  registry.add(kBuildIndex, "Balloon pop", build_scene, paint_thumbnail);
+}
 
 }  // namespace qb::games::balloon_pop
 

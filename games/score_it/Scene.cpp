@@ -260,7 +260,15 @@ void build_scene(Scene& scene) {
            "Tap the ball, then flick it up!", Theme::font_caption, kHintColor);
 }
 
-void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Score it", build_scene); }
+// The hub's tile: the menu's backboard, rim and ball, small.
+void paint_thumbnail(GameObject& picture) {
+  ui::panel(picture, "Board", Placement::centered(70, 44, 22, -22), kBoardColor, Theme::radius_small);
+  ui::panel(picture, "Rim", Placement::centered(50, 6, 22, 2), kRimColor, Theme::radius_pill);
+  ui::image(picture, "Ball", Placement::centered(42, 42, -30, 18), "circle", kBallColor);
+  ui::panel(picture, "Seam", Placement::centered(42, 3, -30, 18), kSeamColor, 0);
+}
+
+void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Score it", build_scene, paint_thumbnail); }
 
 }  // namespace qb::games::score_it
 

@@ -58,7 +58,16 @@ void build_scene(Scene& scene) {
              stop);
 }
 
-void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Stop at 9", build_scene); }
+// The hub's tile: a stopwatch face reading 9.
+void paint_thumbnail(GameObject& picture) {
+  ui::image(picture, "Crown", Placement::centered(18, 14, 0, -44), "rounded", Theme::text_muted);
+  ui::image(picture, "Face", Placement::centered(84, 84, 0, 4), "circle", Theme::surface_alt);
+  ui::image(picture, "Bezel", Placement::centered(84, 84, 0, 4), "ring", Theme::accent);
+  Text& nine = ui::text(picture, "Nine", Placement::centered(60, 60, 0, 4), "9", Theme::font_heading, Theme::accent);
+  nine.bold = true;
+}
+
+void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Stop at 9", build_scene, paint_thumbnail); }
 
 }  // namespace qb::games::stop_at_9
 

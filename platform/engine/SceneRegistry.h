@@ -8,6 +8,7 @@
 
 namespace qb::platform {
 
+class GameObject;
 class Scene;
 
 enum class Orientation { Portrait, Landscape };
@@ -20,6 +21,9 @@ class SceneRegistry {
     int build_index = 0;
     std::string name;
     std::function<void(Scene&)> build;
+    // Paints the game's tile picture on the hub: adds UI elements (pictures from the procedural
+    // shapes) under the given element, which fills the tile's picture area. Unset: a monogram.
+    std::function<void(GameObject& picture)> thumbnail;
   };
 
   // Each build index belongs to one scene (docs/scenes.md lists them). Adding a taken index is a
@@ -31,12 +35,20 @@ class SceneRegistry {
       assert(false && "scene registry: a build index is registered twice (see the message above)");
       return;
     }
-    entries_.emplace(build_index, Entry{build_index, std::move(name), std::move(build)});
+    entries_.emplace(build_index, Entry{build_index, std::move(name), std::move(build), {}});
+  }
+  // The same, with the picture of the game's tile on the hub.
+  void add(int build_index, std::string name, std::function<void(Scene&)> build,
+           std::function<void(GameObject&)> thumbnail) {
+    add(build_index, std::move(name), std::move(build));
+    if (auto it = entries_.find(build_index); it != entries_.end() && !it->second.thumbnail) {
+      it->second.thumbnail = std::move(thumbnail);
+    }
   }
   // Puts `build` at `build_index` whether or not it is taken: for test rigs that build one scene
   // after another at the same index. The app registers through add.
   void replace(int build_index, std::string name, std::function<void(Scene&)> build) {
-    entries_.insert_or_assign(build_index, Entry{build_index, std::move(name), std::move(build)});
+    entries_.insert_or_assign(build_index, Entry{build_index, std::move(name), std::move(build), {}});
   }
   const Entry* find(int build_index) const {
     auto it = entries_.find(build_index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/engine/Subsystem.h"
@@ -38,7 +39,16 @@ class SceneRenderer : public Subsystem {
   void detach();
   bool attached() const { return context_ != nullptr; }
 
-  void on_draw(Device& device) override { draw(device); }
+  // Asked before each frame is drawn; false skips the drawing and leaves the last frame on the
+  // canvas (a window's front end skips frames that cannot look different). Unset: every frame.
+  void set_draw_gate(std::function<bool(Device&)> gate) { gate_ = std::move(gate); }
+  // The last frame was drawn (not skipped by the gate).
+  bool drew_last_frame() const { return drew_; }
+
+  void on_draw(Device& device) override {
+    drew_ = !gate_ || gate_(device);
+    if (drew_) draw(device);
+  }
 
  private:
   RenderContext* context_;
@@ -47,6 +57,8 @@ class SceneRenderer : public Subsystem {
   std::unique_ptr<UiRenderer> ui_;
   std::unique_ptr<OverlayRenderer> overlay_;
   long long frames_ = 0;
+  std::function<bool(Device&)> gate_;
+  bool drew_ = false;
 };
 
 }  // namespace qb::platform

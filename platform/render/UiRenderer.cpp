@@ -260,8 +260,8 @@ void UiRenderer::draw_text(RenderContext& context, const Text& text, const UiDra
   const Rect box = item.rect;
   TextDrawStyle style = style_for(text, item, scale);
 
-  if (std::fabs(text.line_spacing - 1.0f) > 1e-3f) {
-    // Spaced lines: lay out with the real font, then draw line by line.
+  if (std::fabs(text.line_spacing - 1.0f) > 1e-3f || text.ellipsis) {
+    // Spaced lines, or a line cut to fit: lay out with the real font, then draw line by line.
     const FontWeight weight = style.weight;
     const TextLayout layout = layout_text(text, item.rect, [&](std::string_view s, float size, bool) {
       return renderer.measure(s, to_size(size), weight).x;

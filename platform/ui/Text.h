@@ -27,6 +27,9 @@ class Text : public Graphic {
   float min_size = 12.0f;          // reference units
   float max_size = 96.0f;          // reference units
   float line_spacing = 1.0f;       // multiplies the line height
+  // One line that never leaves its rect: shrunk first (with best_fit, down to min_size), then cut
+  // with "…" where it is still too wide (nicknames, game names). See shown_text().
+  bool ellipsis = false;
   std::optional<TextShadow> shadow;
 
   GraphicKind kind() const override { return GraphicKind::Text; }

@@ -31,19 +31,21 @@ std::vector<std::string> split(std::string_view s, char sep) {
   }
 }
 
-TextLayout lay_out_at(const Text& t, const Rect& box, const TextMeasure& measure, float size) {
+// `content` is what is shown: the text, or its shortened form.
+TextLayout lay_out_at(const Text& t, const Rect& box, const TextMeasure& measure, float size,
+                      std::string_view content) {
   TextLayout out;
   out.font_size = size;
   out.line_height = size * kLineHeight * t.line_spacing;
   std::vector<std::string> lines;
-  if (t.wrap) {
+  if (t.wrap && !t.ellipsis) {
     // A little slack, so a line measured a rounding error wider than the box still fits.
-    for (const TextLayoutLine& line : layout_lines(t.text, std::max(box.w, 0.0f) + kFitSlack,
+    for (const TextLayoutLine& line : layout_lines(content, std::max(box.w, 0.0f) + kFitSlack,
                                                    [&](std::string_view s) { return measure(s, size, t.bold); })) {
       lines.emplace_back(line.text);
     }
   } else {
-    lines = split(t.text, '\n');
+    lines = split(content, '\n');
   }
   float widest = 0.0f;
   for (std::string& l : lines) {
@@ -80,23 +82,57 @@ float estimate_text_width(std::string_view s, float font_size, bool bold) {
   return ems * font_size;
 }
 
-TextLayout layout_text(const Text& t, const Rect& box, const TextMeasure& measure) {
-  if (!t.best_fit) return lay_out_at(t, box, measure, t.font_size);
-  // Largest whole size in [min, max] that fits; fitting shrinks monotonically with the size.
-  int lo = static_cast<int>(std::ceil(std::max(1.0f, t.min_size)));
-  int hi = static_cast<int>(std::floor(std::max(t.max_size, t.min_size)));
-  if (!lay_out_at(t, box, measure, static_cast<float>(lo)).fits) {
-    return lay_out_at(t, box, measure, static_cast<float>(lo));
+std::string shown_text(const Text& t, const Rect& box, const TextMeasure& measure) {
+  if (!t.ellipsis || t.text.empty()) return t.text;
+  const float size = t.best_fit ? std::max(1.0f, std::ceil(t.min_size)) : t.font_size;
+  if (measure(t.text, size, t.bold) <= box.w + kFitSlack) return t.text;
+  static constexpr std::string_view kDots = "\u2026";
+  // Code point boundaries, then the longest start that fits with the dots.
+  std::vector<size_t> ends;
+  for (size_t i = 0; i < t.text.size();) {
+    size_t n = utf8::sequence_length(t.text, i);
+    if (n == 0) n = 1;
+    i += n;
+    ends.push_back(i);
   }
+  size_t lo = 0, hi = ends.size();  // the answer keeps `lo` code points
   while (lo < hi) {
-    const int mid = lo + (hi - lo + 1) / 2;
-    if (lay_out_at(t, box, measure, static_cast<float>(mid)).fits) {
+    const size_t mid = (lo + hi + 1) / 2;
+    std::string candidate = t.text.substr(0, ends[mid - 1]);
+    while (!candidate.empty() && candidate.back() == ' ') candidate.pop_back();
+    if (measure(candidate + std::string(kDots), size, t.bold) <= box.w + kFitSlack) {
       lo = mid;
     } else {
       hi = mid - 1;
     }
   }
-  return lay_out_at(t, box, measure, static_cast<float>(lo));
+  std::string out = lo == 0 ? std::string() : t.text.substr(0, ends[lo - 1]);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out + std::string(kDots);
+}
+
+TextLayout layout_text(const Text& t, const Rect& box, const TextMeasure& measure) {
+  if (!t.best_fit) {
+    TextLayout whole = lay_out_at(t, box, measure, t.font_size, t.text);
+    if (whole.fits || !t.ellipsis) return whole;
+    return lay_out_at(t, box, measure, t.font_size, shown_text(t, box, measure));
+  }
+  // Largest whole size in [min, max] that fits; fitting shrinks monotonically with the size.
+  int lo = static_cast<int>(std::ceil(std::max(1.0f, t.min_size)));
+  int hi = static_cast<int>(std::floor(std::max(t.max_size, t.min_size)));
+  if (TextLayout smallest = lay_out_at(t, box, measure, static_cast<float>(lo), t.text); !smallest.fits) {
+    if (!t.ellipsis) return smallest;
+    return lay_out_at(t, box, measure, static_cast<float>(lo), shown_text(t, box, measure));
+  }
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (lay_out_at(t, box, measure, static_cast<float>(mid), t.text).fits) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return lay_out_at(t, box, measure, static_cast<float>(lo), t.text);
 }
 
 }  // namespace qb::platform

@@ -37,4 +37,8 @@ struct TextLayout {
 
 TextLayout layout_text(const Text& text, const Rect& box, const TextMeasure& measure = estimate_text_width);
 
+// What a Text shows in `box`: its text, or for an `ellipsis` text too wide at its smallest size, the
+// longest start of it (whole code points) followed by "…" that fits.
+std::string shown_text(const Text& text, const Rect& box, const TextMeasure& measure = estimate_text_width);
+
 }  // namespace qb::platform
