@@ -3,6 +3,7 @@
 #include "games/dodge/BallSpawner.h"
 #include "games/dodge/Ball_Dodge.h"
 #include "games/dodge/Player_Dodge.h"
+#include "party/DisplayPlayerName.h"
 #include "party/MenuController.h"
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
@@ -152,6 +153,12 @@ void GameManagerDodge::clear_field() {
   set_spawner_active(false);
   for (Player_Dodge* p : scene().find_components<Player_Dodge>(true)) device().destroy(p->game_object());
   for (Ball_Dodge* b : scene().find_components<Ball_Dodge>(true)) device().destroy(b->game_object());
+  // The floating names go with their characters (the next characters show them again).
+  if (auto* m = menu()) {
+    for (const auto* label : {&m->Player_1_Name_Display, &m->Player_2_Name_Display}) {
+      if (auto* l = label->get()) l->game_object().set_active(false);
+    }
+  }
 }
 
 void GameManagerDodge::SendReplayRequest() {

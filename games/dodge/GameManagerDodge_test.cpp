@@ -71,8 +71,7 @@ struct Dodge : ::testing::Test {
       EXPECT_EQ(text(h.device(i), "Player_2_TimeText"), std::to_string(p2)) << "device " << i;
     }
   }
-  // Keeps the balls away from both characters: they stand in the middle of the field, far from
-  // any drop point they would be under... (no such place); instead every ball is broken at once.
+  // Every ball in flight goes, on both devices.
   void clear_balls() {
     for (int i = 0; i < 2; ++i) {
       for (Ball_Dodge* b : h.device(i).scene()->find_components<Ball_Dodge>())
@@ -128,15 +127,44 @@ TEST_F(Dodge, StrikesAndGroundContactsMoveBothScoresByTheTable) {
   }
 }
 
-TEST_F(Dodge, ScoresMayGoNegativeAndEqualScoresAreADrawOnBoth) {
+TEST_F(Dodge, EqualScoresAtTheEndAreADrawOnBoth) {
   online_match();
+  h.master().scene()->find("BallSpawner")->set_active(false);
   clear_balls();
-  game(0).GameEnded();  // the master settles with equal scores (0 - 0 or whatever both hold)
-  game(0).Player_1Score = game(0).Player_2Score;
+  game(0).Player_1Score = game(0).Player_2Score = -4;  // scores may go below zero
+  game(0).GameEnded();
   h.run_for(0.5);
-  // Whatever the scores, the announcement carries the master's copy and both show the same.
-  for (int i = 0; i < 2; ++i)
-    EXPECT_EQ(game(i).Player_1Score - game(i).Player_2Score, game(0).Player_1Score - game(0).Player_2Score);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(active(h.device(i), "DrawPanel")) << "device " << i;
+    EXPECT_FALSE(active(h.device(i), "YouWinPanel")) << "device " << i;
+    EXPECT_EQ(text(h.device(i), "ResultsText"), "Ann  -4\nBob  -4") << "device " << i;
+  }
+  scores_are(-4, -4);
+}
+
+TEST_F(Dodge, EveryBallStrikesSomeoneAndBothDevicesEndWithTheSameScores) {
+  ASSERT_FALSE(testing::make_party(h).empty());
+  ASSERT_TRUE(h.run_until([&] { return mine(0) && mine(1); }, 40.0));
+  // Drop points right over the two characters, who stand still: each ball strikes one of them.
+  auto& spawner = *h.master().scene()->find("BallSpawner")->get_component<BallSpawner>();
+  spawner.Spawnpoints.clear();
+  for (Player_Dodge* p : {mine(0), mine(1)}) {
+    platform::GameObject& point = h.master().scene()->create_object("Over");
+    point.transform().set_position({p->transform().position().x, 4.5f, 0.0f});
+    spawner.Spawnpoints.push_back(point.ref());
+  }
+  ASSERT_TRUE(h.run_until([&] { return active(h.master(), "ResultsPanel") && active(h.friend_device(), "ResultsPanel"); }, 45.0));
+  EXPECT_EQ(game(0).balls_dropped(), 30);
+  const int p1 = game(0).Player_1Score;
+  const int p2 = game(0).Player_2Score;
+  scores_are(p1, p2);
+  // k1 strikes on player 1 and k2 on player 2, no ground contact: p1 = 2 k2 - 2 k1, p2 = 3 k1 - 2 k2.
+  const int k1 = p1 + p2;
+  const int k2 = 30 - k1;
+  EXPECT_GT(k1, 0);
+  EXPECT_GT(k2, 0);
+  EXPECT_EQ(p1, 2 * k2 - 2 * k1);
+  EXPECT_EQ(p2, 3 * k1 - 2 * k2);
 }
 
 TEST_F(Dodge, MovementStopsAtTheLimitsCheckedBeforeTheStep) {
@@ -180,6 +208,9 @@ TEST_F(Dodge, WhenTheOtherPlayerLeavesTheStayerWinsAndTheMatchEndsOnce) {
   ASSERT_TRUE(h.run_until([&] { return active(h.master(), "YouWinPanel"); }, 5.0));
   EXPECT_EQ(text(h.master(), "ResultsText"), "Your friend left the match.");
   EXPECT_FALSE(dropping()) << "the drop routine stops";
+  h.step();
+  EXPECT_TRUE(h.master().scene()->find_components<Player_Dodge>(true).empty()) << "the characters go";
+  EXPECT_FALSE(active(h.master(), "Player_1_Name_Display"));
   const int dropped = game(0).balls_dropped();
   h.run_for(35.0);
   EXPECT_EQ(game(0).balls_dropped(), dropped);

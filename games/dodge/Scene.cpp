@@ -35,13 +35,13 @@ constexpr float kCameraHalfHeight = 6.4f;
 constexpr float kGroundTop = -4.4f;  // the characters stand on it; the hold buttons sit below
 constexpr float kGroundThickness = 0.4f;
 constexpr float kWallX = 3.9f;  // just outside the view
-constexpr Vec2 kCharacterSize{0.9f, 0.9f};
+constexpr Vec2 kCharacterSize{0.8f, 0.8f};
 constexpr float kCharacterY = kGroundTop + 0.5f * kCharacterSize.y;
 constexpr float kPlayer1SpawnX = -1.5f;
 constexpr float kPlayer2SpawnX = 1.5f;
 constexpr float kMovementSpeed = 5.0f;  // units per second
-constexpr float kMinX = -3.1f;
-constexpr float kMaxX = 3.1f;
+constexpr float kMinX = -3.0f;  // with one frame's overshoot the character stays on screen
+constexpr float kMaxX = 3.0f;
 constexpr float kDropY = 4.5f;  // just under the score cards
 constexpr std::array<float, 7> kDropX = {-3.0f, -2.0f, -1.0f, 0.0f, 1.0f, 2.0f, 3.0f};
 constexpr float kBallRadius = 0.32f;
@@ -130,8 +130,10 @@ void build_scene(Scene& scene) {
   options.hud.clock = true;
   options.hud.clock_text = "30";
   options.hud.name_labels = true;
+  options.hud.name_label_size = {200.0f, 48.0f};
+  options.hud.name_label_offset = {0.0f, -80.0f};
   options.match_menu_placement =
-      Placement::at(Anchor::TopLeft, {160.0f, 56.0f}, {Theme::screen_margin, 170.0f});
+      Placement::at(Anchor::TopLeft, {160.0f, 56.0f}, {Theme::screen_margin, 206.0f});
   auto rig = party::build_game_rig<GameManagerDodge, MainMenuDodge, NetworkManagerDodge>(
       scene, options,
       {.replay = &GameManagerDodge::SendReplayRequest, .match_menu = &GameManagerDodge::MainMenu});
