@@ -153,7 +153,8 @@ TEST_F(Dodge, EveryBallStrikesSomeoneAndBothDevicesEndWithTheSameScores) {
     point.transform().set_position({p->transform().position().x, 4.5f, 0.0f});
     spawner.Spawnpoints.push_back(point.ref());
   }
-  ASSERT_TRUE(h.run_until([&] { return active(h.master(), "ResultsPanel") && active(h.friend_device(), "ResultsPanel"); }, 45.0));
+  ASSERT_TRUE(h.run_until(
+      [&] { return active(h.master(), "ResultsPanel") && active(h.friend_device(), "ResultsPanel"); }, 45.0));
   EXPECT_EQ(game(0).balls_dropped(), 30);
   const int p1 = game(0).Player_1Score;
   const int p2 = game(0).Player_2Score;
