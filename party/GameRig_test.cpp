@@ -13,7 +13,9 @@
 #include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/UiBuilder.h"
+#include "platform/ui/UiSystem.h"
 #include "shell/ProfileKeys.h"
 #include "shell/Soundmanager.h"
 #include "testing/Harness.h"
@@ -300,6 +302,40 @@ TEST(SceneRegistryDeathTest, ATakenBuildIndexIsAProgrammerError) {
 #endif
   registry.replace(3, "Racer", [](platform::Scene&) {});
   EXPECT_EQ(registry.find(3)->name, "Racer");
+}
+
+}  // namespace
+}  // namespace qb::party
+
+namespace qb::party {
+namespace {
+
+// Every shared menu and panel passes the layout check on a portrait and on a landscape screen
+// (1280 x 720: the tall cards shrink to fit, the menu puts its buttons beside its title).
+TEST_F(Rig, SharedPanelsPassTheLayoutCheckInBothOrientations) {
+  open();
+  for (const auto orientation : {platform::Orientation::Portrait, platform::Orientation::Landscape}) {
+    m().set_orientation(orientation);
+    for (const char* panel : {"", "MultiplayerManiMenu", "ConnectingPanel", "GeneratingCodePanel", "GenerateCodePanel",
+                              "IntroduceCodePanel", "ValidatingInviteCodePanel", "ConnectionFailedPanel",
+                              "CountDownpanel", "ResultsPanel", "ReplayRequestRecieved", "WaotingForReplayResponse",
+                              "ReplayRequestRejected", "NicknamePanel"}) {
+      GameObject* p = *panel ? testing::find(m(), panel) : nullptr;
+      if (p) p->set_active(true);
+      // The party countdown shows in the lobby.
+      GameObject* lobby = std::string(panel) == "CountDownpanel" ? testing::find(m(), "GenerateCodePanel") : nullptr;
+      if (lobby) lobby->set_active(true);
+      h.step();
+      std::vector<std::string> problems;
+      for (const auto& problem : platform::check_layout(*m().subsystem<platform::UiSystem>())) {
+        problems.push_back(platform::describe(problem));
+      }
+      EXPECT_EQ(problems, std::vector<std::string>{})
+          << (orientation == platform::Orientation::Landscape ? "landscape: " : "portrait: ") << panel;
+      if (p) p->set_active(false);
+      if (lobby) lobby->set_active(false);
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "party/PlayerStrap.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Scene.h"
+#include "platform/net/NetworkService.h"
 #include "platform/ui/UiBuilder.h"
 
 namespace qb::party {
@@ -17,6 +18,7 @@ namespace {
 constexpr float kCardWidth = 600.0f;
 constexpr float kButtonWidth = 520.0f;
 constexpr float kScreenWidth = 720.0f;  // portrait reference width
+constexpr int kNicknameLimit = 24;      // characters; the longest nickname the relay carries
 
 // A click handler that calls `method` on a component while it lives.
 template <class C>
@@ -25,6 +27,26 @@ std::function<void()> call(C& target, void (C::*method)()) {
     if (C* c = ref.get()) (c->*method)();
   };
 }
+
+constexpr const char* kOnlineHint =
+    "Make a party and share its code, join\na friend's party, or play the computer.";
+constexpr const char* kOwnRelayHint = "No answer from the party server:\nfor now you can play the computer.";
+
+// On the online menu: when the app could not reach the relay and plays on its own, no friend can
+// reach the party, so only the computer is offered.
+class OwnRelayNotice final : public Component {
+ public:
+  Ref<Text> hint;
+  Ref<Button> create;
+  Ref<Button> join;
+  void on_enable() override {
+    const auto* net = device().subsystem<NetworkService>();
+    const bool own = net && net->on_fallback();
+    if (Text* t = hint.get()) t->text = own ? kOwnRelayHint : kOnlineHint;
+    if (Button* b = create.get()) b->interactable = !own;
+    if (Button* b = join.get()) b->interactable = !own;
+  }
+};
 
 Ref<GameObject> hidden(GameObject& o) {
   o.set_active(false);
@@ -40,6 +62,7 @@ GameObject& popup(ui::Parent parent, const std::string& name, float height, Game
   *root_out = &root;
   LayoutGroup& column = ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m);
   column.hug_parent = true;
+  column.fit_screen = true;
   return column.game_object();
 }
 
@@ -73,13 +96,17 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     Panel& screen = ui::panel(canvas, "main_menu_screen", Placement::fill(), Theme::background, 0);
     menu.main_menu_screen = screen.game_object().ref();
     out.main_menu_screen = &screen.game_object();
-    ui::title(screen, "GameTitle", Placement::at(Anchor::Top, {kScreenWidth - 2 * Theme::screen_margin, 120}, {0, 200}),
-              options.title);
-    ui::text(screen, "Tagline", Placement::at(Anchor::Top, {kScreenWidth - 2 * Theme::screen_margin, 110}, {0, 330}),
-             options.tagline, Theme::font_body,
-             Theme::text_muted);
+    // Portrait: the title and tagline above the buttons; landscape: side by side.
+    constexpr float kHeaderWidth = kScreenWidth - 2 * Theme::screen_margin;
+    auto& header = ui::vstack(screen, "MenuHeader", Placement::at(Anchor::Top, {kHeaderWidth, 240}, {0, 200}), 10);
+    header.oriented = LayoutGroup::Oriented{Placement::at(Anchor::Top, {kHeaderWidth, 240}, {0, 200}),
+                                            {{0.27f, 0.5f}, {0.27f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {560, 240}}};
+    ui::title(header, "GameTitle", Placement::sized(0, 120), options.title);
+    ui::text(header, "Tagline", Placement::sized(0, 110), options.tagline, Theme::font_body, Theme::text_muted);
     auto& buttons = ui::vstack(screen, "MenuButtons", Placement::at(Anchor::Bottom, {kButtonWidth, 420}, {0, -170}),
                                Theme::space_m);
+    buttons.oriented = LayoutGroup::Oriented{Placement::at(Anchor::Bottom, {kButtonWidth, 420}, {0, -170}),
+                                             {{0.73f, 0.5f}, {0.73f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kButtonWidth, 420}}};
     if (options.single_player) {
       ui::button(buttons, "PlayButton", Placement::sized(0, Theme::button_height_large), "Play",
                  call(menu, &MenuController::Play_Button_Click), ButtonStyle::accent());
@@ -102,11 +129,16 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   {
     GameObject& col = popup(canvas, "MultiplayerManiMenu", 670, &root);
     line(col, "OnlineTitle", "Play online", 70, Theme::font_heading);
-    line(col, "OnlineHint", "Make a party and share its code, join\na friend's party, or play the computer.", 90,
-         Theme::font_caption, Theme::text_muted);
-    action(col, "CreatePartyButton", "Create party", call(party, &PartyManager::CreateParty), ButtonStyle::accent());
-    action(col, "JoinPartyButton", "Join with a code", call(party, &PartyManager::IntroduceCode));
+    Text& hint = line(col, "OnlineHint", kOnlineHint, 90, Theme::font_caption, Theme::text_muted);
+    Button& create = action(col, "CreatePartyButton", "Create party", call(party, &PartyManager::CreateParty),
+                            ButtonStyle::accent());
+    Button& join =
+        action(col, "JoinPartyButton", "Join with a code", call(party, &PartyManager::IntroduceCode));
     action(col, "PlayVsComputerButton", "Play vs computer", call(party, &PartyManager::PlayVsComputer));
+    auto& notice = root->add_component<OwnRelayNotice>();
+    notice.hint = hint.ref<Text>();
+    notice.create = create.ref<Button>();
+    notice.join = join.ref<Button>();
     action(col, "OnlineBackButton", "Back", call(party, &PartyManager::CancelConnection), ButtonStyle::secondary());
     menu.MultiplayerManiMenu = hidden(*root);
   }
@@ -127,6 +159,15 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   {
     GameObject& col = popup(canvas, "GenerateCodePanel", 880, &root);
     line(col, "LobbyTitle", "Your party", 60, Theme::font_heading);
+    // The party countdown ("Starting in\n20") shows inside the lobby's card, under its title: the
+    // card grows to hold it, so it never runs through the lobby.
+    Panel& band = ui::panel(col, "CountDownpanel", Placement::sized(0, 130), Theme::surface_alt, Theme::radius);
+    Text& countdown = ui::text(band, "CountDownParty", Placement::stretch(Theme::space_xs), "", Theme::font_body);
+    countdown.bold = true;
+    countdown.best_fit = true;
+    countdown.max_size = Theme::font_heading;
+    menu.CountDownParty = countdown.ref<Text>();
+    menu.CountDownpanel = hidden(band.game_object());
     line(col, "CodeLabel", "Party code", 40, Theme::font_caption, Theme::text_muted);
     Text& code = line(col, "PartyNametext", "", 110, Theme::font_title, Theme::accent);
     code.bold = true;
@@ -173,14 +214,6 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
            },
            ButtonStyle::secondary());
     menu.ConnectionFailedPanel = hidden(*root);
-  }
-  {
-    Panel& band = ui::card(canvas, "CountDownpanel", Placement::at(Anchor::Top, {kCardWidth, 220}, {0, 60}),
-                           Theme::surface_alt);
-    Text& t = ui::text(band, "CountDownParty", Placement::stretch(Theme::space_s), "", Theme::font_heading);
-    t.bold = true;
-    menu.CountDownParty = t.ref<Text>();
-    menu.CountDownpanel = hidden(band.game_object());
   }
 
   // --- the in-game countdown ---------------------------------------------------------------------
@@ -254,7 +287,7 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     GameObject& col = popup(canvas, "NicknamePanel", 500, &root);
     line(col, "NicknameTitle", "Choose a nickname", 70, Theme::font_heading);
     line(col, "NicknameHint", "At least three characters.", 50, Theme::font_caption, Theme::text_muted);
-    InputField& field = ui::input(col, "NickNameText", Placement::sized(0, Theme::input_height), "Nickname", 16);
+    InputField& field = ui::input(col, "NickNameText", Placement::sized(0, Theme::input_height), "Nickname", kNicknameLimit);
     menu.NickNameText = field.ref<InputField>();
     Button& save = action(col, "SaveNameButton", "Save", call(menu, &MenuController::SaveNickName),
                           ButtonStyle::accent());
@@ -269,6 +302,7 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     auto& strap = row.add_component<PlayerStrap>();
     Panel& bg = ui::panel(row, "Background", Placement::fill(), Theme::surface_alt, Theme::radius_small);
     Text& name = ui::fitted_text(bg, "PlayerName", Placement::stretch({Theme::space_m, 0}), "", Theme::font_body);
+    name.ellipsis = true;
     strap.PlayerName = name.ref<Text>();
   });
   return out;

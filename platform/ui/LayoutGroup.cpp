@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/LayoutFlex.h"
 #include "platform/ui/RectTransform.h"
@@ -36,11 +37,22 @@ void LayoutGroup::hug() {
   const float margins = parent->rect().h - self->rect().h;  // what the stretch keeps free
   const Vec2 size = parent->rect().size();
   if (std::abs(size.y - (total + margins)) > 0.01f) parent->set_size({size.x, total + margins});
+  if (!fit_screen) return;
+  const Vec2 screen = game_object().device().screen_size();
+  const float room_h = screen.y - 2.0f * Theme::space_m;
+  const float room_w = screen.x - 2.0f * Theme::space_m;
+  const Rect card = parent->rect();
+  const float s = std::min({1.0f, card.h > 0.0f ? room_h / card.h : 1.0f, card.w > 0.0f ? room_w / card.w : 1.0f});
+  parent->transform().set_local_scale({s, s, 1.0f});
 }
 
 void LayoutGroup::apply() {
-  const auto* self = game_object().get_component<RectTransform>();
+  auto* self = game_object().get_component<RectTransform>();
   if (!self) return;
+  if (oriented) {
+    const Vec2 screen = game_object().device().screen_size();
+    self->apply(screen.x > screen.y ? oriented->landscape : oriented->portrait);
+  }
   if (hug_parent && direction == LayoutDirection::Vertical) hug();
   const Rect r = self->rect();
   const float inner_w = std::max(0.0f, r.w - padding.left - padding.right);

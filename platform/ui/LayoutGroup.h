@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "platform/ui/UiPart.h"
 #include "platform/ui/Placement.h"
 #include "platform/ui/Text.h"
@@ -15,6 +17,13 @@ enum class LayoutDirection { Vertical, Horizontal, Grid };
 class LayoutGroup : public UiPart {
  public:
   UiPartKind ui_part() const override { return UiPartKind::Layout; }
+  // Placements for a portrait and a landscape screen: the UiSystem applies the one that fits the
+  // screen before it lays groups out (an element that moves aside on a wide screen).
+  struct Oriented {
+    Placement portrait;
+    Placement landscape;
+  };
+  std::optional<Oriented> oriented;
   LayoutDirection direction = LayoutDirection::Vertical;
   Margins padding;
   float spacing = Theme::space_m;      // reference units between children (and grid rows)
@@ -27,6 +36,9 @@ class LayoutGroup : public UiPart {
   // Vertical lists stretched in their parent (a card's column): the parent's height follows the
   // children, so a card always holds what it lists.
   bool hug_parent = false;
+  // With hug_parent: the parent shrinks (a visual scale about its pivot) to stay on the screen
+  // when it holds more than the screen's height (a tall card on a landscape screen).
+  bool fit_screen = false;
 
   // Lays the children out now (the UiSystem calls this each frame).
   void apply();
