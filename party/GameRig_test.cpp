@@ -221,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LabelCase{"2D, centre", true, {0, 0, -10}, {0, 0, 0}, {360, 640}},
         LabelCase{"2D, right and down", true, {0, 0, -10}, {1.8f, -3.2f, 0}, {540, 960}},
+        LabelCase{"2D, at the left edge: slid inside", true, {0, 0, -10}, {-3.5f, -3.2f, 0}, {120, 960}},
+        LabelCase{"2D, at the right edge: slid inside", true, {0, 0, -10}, {3.5f, 0, 0}, {600, 640}},
         LabelCase{"2D, camera moved", true, {1.8f, 0, -10}, {1.8f, 0, 0}, {360, 640}},
         LabelCase{"3D perspective, centre", false, {0, 0, -10}, {0, 0, 0}, {360, 640}},
         LabelCase{"3D perspective, near the top", false, {0, 0, -10}, {0, 5 * kTan30, 0}, {360, 320}},
@@ -361,14 +363,16 @@ TEST_F(Rig, SharedPanelsPassTheLayoutCheckInBothOrientations) {
   open();
   for (const auto orientation : {platform::Orientation::Portrait, platform::Orientation::Landscape}) {
     m().set_orientation(orientation);
-    for (const char* panel : {"", "MultiplayerManiMenu", "ConnectingPanel", "GeneratingCodePanel", "GenerateCodePanel",
-                              "IntroduceCodePanel", "ValidatingInviteCodePanel", "ConnectionFailedPanel",
-                              "CountDownpanel", "ResultsPanel", "ReplayRequestRecieved", "WaotingForReplayResponse",
-                              "ReplayRequestRejected", "NicknamePanel"}) {
+    for (const char* panel :
+         {"", "MultiplayerManiMenu", "ConnectingPanel", "GeneratingCodePanel", "GenerateCodePanel",
+          "IntroduceCodePanel", "ValidatingInviteCodePanel", "ConnectionFailedPanel", "CountDownpanel",
+          "ResultsPanel", "ReplayRequestRecieved", "WaotingForReplayResponse", "ReplayRequestRejected",
+          "NicknamePanel"}) {
       GameObject* p = *panel ? testing::find(m(), panel) : nullptr;
       if (p) p->set_active(true);
       // The party countdown shows in the lobby.
-      GameObject* lobby = std::string(panel) == "CountDownpanel" ? testing::find(m(), "GenerateCodePanel") : nullptr;
+      GameObject* lobby =
+          std::string(panel) == "CountDownpanel" ? testing::find(m(), "GenerateCodePanel") : nullptr;
       if (lobby) lobby->set_active(true);
       h.step();
       std::vector<std::string> problems;
