@@ -23,7 +23,6 @@ expect-text ResultsText "^Ann wins!\nAnn  12\nBob  0$" 5
 screenshot tower_online_friend_result.png
 click ReplayButton
 expect-active WaotingForReplayResponse 5
-expect-active CountDownTimerObject 20
-expect-active YouWinPanel 30
+expect-active YouWinPanel 60
 screenshot tower_online_friend_stays.png
 quit

@@ -49,6 +49,7 @@ expect-active ReplayRequestRecieved 20
 click AcceptButton
 expect-active CountDownTimerObject 15
 expect-text Player_1_TimeText ^0$
+wait 2
 click MatchMenuButton
 expect-active OnlineButton 15
 quit
