@@ -147,6 +147,8 @@ void GamemanagerMatch3::OnPlayerLeftRoom(const platform::Player& player) {
   MatchFlow::OnPlayerLeftRoom(player);
   if (player.is_local || !was_on) return;
   // The stayer has won: the clock stops here, so it cannot end this match a second time.
+  stop_routine("StartGameTime");
+  cancel_invoke("GameEnded");
   GameEndedbool = true;
   set_board_shown(false);
 }

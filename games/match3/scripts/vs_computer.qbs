@@ -27,5 +27,5 @@ expect-text GameTimeText ^40$ 15
 expect-text Player_2_NameText ^Computer$
 expect-hidden CountDownTimerObject 8
 click MatchMenuButton
-expect-active main_menu_screen 15
+expect-active GameButtons 15
 quit
