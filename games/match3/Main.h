@@ -33,7 +33,7 @@ class Main : public platform::Component {
   bool _canTransitDiagonally = false;
   int _scoreIncrement = 10;
   int _scoreTotal = 0;
-  std::string MatchSound = "gem";
+  std::string MatchSound = "match";
   int _gridWidth = 7;
   int _gridHeight = 8;
   platform::Vec2 _firstPressPos{0.0f};
