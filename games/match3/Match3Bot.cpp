@@ -12,7 +12,7 @@ namespace qb::games::match3 {
 
 Match3Bot::Match3Bot() {
   tuning.reaction_min = 0.35f;
-  tuning.reaction_max = 0.8f;
+  tuning.reaction_max = 0.72f;
   tuning.error_rate = 0.25f;
 }
 
