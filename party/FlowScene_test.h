@@ -41,15 +41,17 @@ inline SceneSpec own_spec() {
 struct FlowScene {
   std::unique_ptr<testing::Harness> h;
 
-  void build(const SceneSpec& spec) {
+  void build(const SceneSpec& spec, bool with_names = true) {
     testing::HarnessOptions o;
     o.setup = [spec](platform::Device& d) {
       d.scenes().add(0, "hub", [](platform::Scene&) {});
       testing::register_test_scene(d.scenes(), kTraitScene, spec.family, spec.flow, spec.menu, spec.party);
     };
     h = std::make_unique<testing::Harness>(o);
-    m().settings().set_string("PlayerName", "Ann");
-    f().settings().set_string("PlayerName", "Bob");
+    if (with_names) {
+      m().settings().set_string("PlayerName", "Ann");
+      f().settings().set_string("PlayerName", "Bob");
+    }
     h->load_scene(kTraitScene);
     h->step();
     for (auto* d : {&m(), &f()}) party(*d).WaitTimeForPartyMode = 2;
@@ -72,6 +74,13 @@ struct FlowScene {
       if (auto* g = second(*d)) g->match_seconds = s;
     }
   }
+  MenuController& menu(platform::Device& d) { return *d.instances().get<MenuController>(); }
+  // The results screen's replay button of this device, as the game wires it.
+  void ask(platform::Device& d) {
+    if (auto* g = first(d)) g->Restartgame();
+    if (auto* g = second(d)) g->SendReplayRequest();
+  }
+  bool playing(platform::Device& d) { return flow(d).match_state() == MatchFlow::MatchState::Playing; }
   // Party made, countdown run, both in a match.
   bool match_on() {
     if (testing::make_party(*h).empty()) return false;

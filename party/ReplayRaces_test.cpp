@@ -27,12 +27,6 @@ struct Races : FlowScene, ::testing::TestWithParam<Family> {
     build(GetParam().spec);
     set_match_seconds(2.0f);
   }
-  // The results screen's replay button of this device, as the game wires it.
-  void ask(platform::Device& d) {
-    if (auto* g = first(d)) g->Restartgame();
-    if (auto* g = second(d)) g->SendReplayRequest();
-  }
-  bool playing(platform::Device& d) { return flow(d).match_state() == MatchFlow::MatchState::Playing; }
 };
 
 TEST_P(Races, RejectThenAcceptInsideTheDelayDoesNotRestart) {
