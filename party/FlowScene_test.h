@@ -28,7 +28,9 @@ struct SceneSpec {
   PartyTraits party = {};
 };
 
-inline SceneSpec first_spec() { return {}; }
+inline SceneSpec first_spec() {
+  return {};
+}
 inline SceneSpec second_spec() {
   return {testing::TestFamily::Second, testing::second_family_traits(FlowTraits::Announce::ByScores),
           MenuTraits::second_family(), PartyTraits::second_family()};
@@ -41,8 +43,9 @@ inline SceneSpec own_spec() {
 struct FlowScene {
   std::unique_ptr<testing::Harness> h;
 
-  void build(const SceneSpec& spec, bool with_names = true) {
+  void build(const SceneSpec& spec, bool with_names = true, double one_way_delay = 0.0) {
     testing::HarnessOptions o;
+    o.one_way_delay = one_way_delay;
     o.setup = [spec](platform::Device& d) {
       d.scenes().add(0, "hub", [](platform::Scene&) {});
       testing::register_test_scene(d.scenes(), kTraitScene, spec.family, spec.flow, spec.menu, spec.party);
@@ -90,8 +93,10 @@ struct FlowScene {
   bool results_on() {
     if (!match_on()) return false;
     return h->run_until(
-        [&] { return flow(m()).match_state() == MatchFlow::MatchState::Over &&
-                     flow(f()).match_state() == MatchFlow::MatchState::Over; },
+        [&] {
+          return flow(m()).match_state() == MatchFlow::MatchState::Over &&
+                 flow(f()).match_state() == MatchFlow::MatchState::Over;
+        },
         25);
   }
   std::string outcome(platform::Device& d) {

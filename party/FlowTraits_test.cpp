@@ -107,7 +107,8 @@ void base_replay(FlowScene& t) {
 
 const TraitCase kCases[] = {
     // --- FlowTraits::request_clears
-    {"RequestClearsGameplayAndResults", first_spec(), [](FlowScene& t) { request_clears(t, true, true, false); }},
+    {"RequestClearsGameplayAndResults", first_spec(),
+     [](FlowScene& t) { request_clears(t, true, true, false); }},
     {"RequestClearsGameplayOnly",
      with_flow(first_spec(), [](FT& f) { f.request_clears = FT::RequestClears::GameplayOnly; }),
      [](FlowScene& t) { request_clears(t, true, false, false); }},
@@ -191,8 +192,7 @@ const TraitCase kCases[] = {
        EXPECT_EQ(t.outcome(t.f()), "YouWinPanel");
        EXPECT_EQ(t.second(t.f())->Player_2Score, 3);
      }},
-    {"AnnounceByWinner",
-     with_flow(second_spec(), [](FT& f) { f.announce = FT::Announce::ByWinner; }),
+    {"AnnounceByWinner", with_flow(second_spec(), [](FT& f) { f.announce = FT::Announce::ByWinner; }),
      [](FlowScene& t) {
        ASSERT_TRUE(t.match_on());
        t.deliver(t.f(), t.net(t.m()).local_actor(), "AnounceWinner", {std::int32_t{1}});
@@ -227,8 +227,7 @@ const TraitCase kCases[] = {
        EXPECT_EQ(t.outcome(t.m()), "YouWinPanel");
        EXPECT_EQ(t.flow(t.m()).match_state(), MatchFlow::MatchState::Over);
      }},
-    {"OtherLeavingPlaysOn",
-     with_flow(second_spec(), [](FT& f) { f.other_leaving_wins = false; }),
+    {"OtherLeavingPlaysOn", with_flow(second_spec(), [](FT& f) { f.other_leaving_wins = false; }),
      [](FlowScene& t) {
        t.set_match_seconds(3.0f);
        ASSERT_TRUE(t.match_on());
@@ -273,7 +272,8 @@ const TraitCase kCases[] = {
      [](FlowScene& t) { hide_list(t, false, true); }},
     {"HideListWithResults", first_spec(), [](FlowScene& t) { hide_list(t, true, true); }},
     {"HideListWithResultsNoNickname",
-     with_menu(first_spec(), [](MenuTraits& m) { m.hide_list = MenuTraits::HideList::WithResultsNoNickname; }),
+     with_menu(first_spec(),
+               [](MenuTraits& m) { m.hide_list = MenuTraits::HideList::WithResultsNoNickname; }),
      [](FlowScene& t) { hide_list(t, true, false); }},
     // --- MenuTraits::nickname_rule
     {"NicknameRule", first_spec(),

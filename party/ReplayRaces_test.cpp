@@ -12,28 +12,36 @@ struct Family {
   const char* name;
   SceneSpec spec;
   bool requester_reloads_on_rejection;  // else it shows the rejection panel
+  double delay = 0.0;                   // one way, seconds: messages that cross on the way
 };
 
 const Family kFamilies[] = {
     {"First", first_spec(), true},
     {"Second", second_spec(), false},
     {"Own", own_spec(), false},
+    {"FirstSlow", first_spec(), true, 0.15},
+    {"SecondSlow", second_spec(), false, 0.15},
+    {"OwnSlow", own_spec(), false, 0.15},
 };
 
-std::string family_name(const ::testing::TestParamInfo<Family>& i) { return i.param.name; }
+std::string family_name(const ::testing::TestParamInfo<Family>& i) {
+  return i.param.name;
+}
 
 struct Races : FlowScene, ::testing::TestWithParam<Family> {
   void SetUp() override {
-    build(GetParam().spec);
+    build(GetParam().spec, true, GetParam().delay);
     set_match_seconds(2.0f);
   }
+  // Long enough for a message to arrive, or to go there and back.
+  double lag() const { return 0.1 + 2 * GetParam().delay; }
 };
 
 TEST_P(Races, RejectThenAcceptInsideTheDelayDoesNotRestart) {
   ASSERT_TRUE(results_on());
   platform::Scene* requester_scene = f().scene();
   ask(f());
-  h->run_for(0.1);
+  h->run_for(lag());
   ASSERT_TRUE(active(m(), "ReplayRequestRecieved"));
   ASSERT_TRUE(click(m(), "RejectButton"));
   h->run_for(0.5);
@@ -65,7 +73,7 @@ TEST_P(Races, BothRequestAndBothAcceptAtOnceStartExactlyOneMatchOnEach) {
   ASSERT_TRUE(results_on());
   ask(m());
   ask(f());
-  h->run_for(0.1);
+  h->run_for(lag());
   for (auto* d : {&m(), &f()}) {
     EXPECT_TRUE(active(*d, "ReplayRequestRecieved")) << d->name();
     EXPECT_TRUE(active(*d, "WaotingForReplayResponse")) << d->name();
@@ -85,11 +93,39 @@ TEST_P(Races, BothRequestAndBothAcceptAtOnceStartExactlyOneMatchOnEach) {
   EXPECT_NE(outcome(m()), "several");
 }
 
+TEST_P(Races, CrossedRequestsAcceptedByTheMasterAndRejectedByTheFriendEndInTheRejection) {
+  ASSERT_TRUE(results_on());
+  platform::Scene* master_scene = m().scene();
+  ask(m());
+  ask(f());
+  h->run_for(lag());
+  flow(m()).AcceptRequest();
+  flow(f()).RejectRequest();
+  h->run_for(0.5 + lag());
+  if (m().scene() == master_scene) {
+    // The start the master sent before the rejection reached it is not played on either side.
+    EXPECT_FALSE(playing(m()));
+    EXPECT_FALSE(active(m(), "CountDownTimerObject"));
+    EXPECT_TRUE(active(m(), "ReplayRequestRejected"));
+    const int begun = flow(m()).matches_begun();
+    h->run_for(8.0);
+    EXPECT_EQ(flow(m()).matches_begun(), begun);
+    EXPECT_FALSE(active(m(), "CountDownTimerObject"));
+    EXPECT_EQ(outcome(m()), "") << "no result of a match nobody plays";
+    EXPECT_TRUE(active(m(), "ReplayRequestRejected"));
+  } else {
+    EXPECT_TRUE(GetParam().requester_reloads_on_rejection);
+    EXPECT_TRUE(active(m(), "main_menu_screen"));
+  }
+  h->run_for(1.5);
+  EXPECT_EQ(f().active_scene_index(), 0) << "the rejecter leaves";
+}
+
 // Who leaves and when: the stayer's request or accept finds nobody to answer.
 struct AfterLeave : Races {
   void leave(platform::Device& d) {
     net(d).leave_room(true);
-    h->run_for(0.3);
+    h->run_for(0.3 + lag());
   }
   void expect_stayer_can_leave(platform::Device& stayer) {
     EXPECT_FALSE(active(stayer, "WaotingForReplayResponse"));
@@ -110,25 +146,25 @@ TEST_P(AfterLeave, ARequestAfterTheOtherLeftIsIgnored) {
   leave(f());
   ask(m());
   deliver(m(), friend_actor, "ReplayRequestRecieved");
-  h->run_for(0.2);
+  h->run_for(0.2 + lag());
   expect_stayer_can_leave(m());
 }
 
 TEST_P(AfterLeave, AnAcceptAfterTheRequesterLeftIsIgnored) {
   ASSERT_TRUE(results_on());
   ask(m());
-  h->run_for(0.1);
+  h->run_for(lag());
   ASSERT_TRUE(active(f(), "ReplayRequestRecieved"));
   leave(m());
   flow(f()).AcceptRequest();
-  h->run_for(0.2);
+  h->run_for(0.2 + lag());
   expect_stayer_can_leave(f());
 }
 
 TEST_P(AfterLeave, AWaitingRequesterIsFreedWhenTheOtherLeaves) {
   ASSERT_TRUE(results_on());
   ask(f());
-  h->run_for(0.1);
+  h->run_for(lag());
   ASSERT_TRUE(active(f(), "WaotingForReplayResponse"));
   leave(m());
   expect_stayer_can_leave(f());
@@ -140,7 +176,7 @@ TEST_P(Races, ARequestDuringTheResultsAnimationIsShownWithTheResult) {
   h->run_for(6.0);
   ASSERT_TRUE(playing(f()));
   deliver(f(), net(m()).local_actor(), "ReplayRequestRecieved");
-  h->step();
+  h->step();  // delivered here, as if it had just arrived
   EXPECT_FALSE(active(f(), "ReplayRequestRecieved")) << "held until the result shows";
   EXPECT_EQ(flow(f()).replay_state(), MatchFlow::ReplayState::Held);
   ASSERT_TRUE(h->run_until([&] { return !playing(f()); }, 10));
@@ -194,18 +230,17 @@ TEST_P(RelayLostMidMatch, BothReloadAndNothingOfTheOldMatchRunsOn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, RelayLostMidMatch,
-    ::testing::Values(Lost{"FirstInTheCountdown", kFamilies[0], 2.0, true},
-                      Lost{"FirstInPlay", kFamilies[0], 6.0, false},
-                      Lost{"FirstAtTheResults", kFamilies[0], 10.0, true},
-                      Lost{"SecondInTheCountdown", kFamilies[1], 2.0, false},
-                      Lost{"SecondInPlay", kFamilies[1], 6.0, true},
-                      Lost{"SecondAtTheResults", kFamilies[1], 10.0, false},
-                      Lost{"OwnInTheCountdown", kFamilies[2], 2.0, true},
-                      Lost{"OwnInPlay", kFamilies[2], 6.0, false},
-                      Lost{"OwnAtTheResults", kFamilies[2], 10.0, true}),
-    [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Families, RelayLostMidMatch,
+                         ::testing::Values(Lost{"FirstInTheCountdown", kFamilies[0], 2.0, true},
+                                           Lost{"FirstInPlay", kFamilies[0], 6.0, false},
+                                           Lost{"FirstAtTheResults", kFamilies[0], 10.0, true},
+                                           Lost{"SecondInTheCountdown", kFamilies[1], 2.0, false},
+                                           Lost{"SecondInPlay", kFamilies[1], 6.0, true},
+                                           Lost{"SecondAtTheResults", kFamilies[1], 10.0, false},
+                                           Lost{"OwnInTheCountdown", kFamilies[2], 2.0, true},
+                                           Lost{"OwnInPlay", kFamilies[2], 6.0, false},
+                                           Lost{"OwnAtTheResults", kFamilies[2], 10.0, true}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace qb::party
