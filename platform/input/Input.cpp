@@ -174,6 +174,12 @@ bool Input::key_up(std::string_view name) const {
   return it != keys_.end() && frame_ >= 0 && it->second.up_frame == frame_;
 }
 
+bool Input::any_key_down() const {
+  if (pointer_down()) return true;
+  return frame_ >= 0 && std::any_of(keys_.begin(), keys_.end(),
+                                    [&](const auto& kv) { return kv.second.down_frame == frame_; });
+}
+
 // --- axes ---------------------------------------------------------------------------------------
 
 void Input::define_axis(std::string name, std::vector<std::string> negative_keys,

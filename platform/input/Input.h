@@ -76,6 +76,9 @@ class Input : public Subsystem {
   bool key_down(std::string_view name) const;  // pressed this frame
   bool key(std::string_view name) const;       // held
   bool key_up(std::string_view name) const;    // released this frame
+  // A key (keyboard, or an on-screen button bound to a key) or the pointer went down this frame,
+  // wherever the pointer landed, over UI too.
+  bool any_key_down() const;
 
   // --- axes -----------------------------------------------------------------------------------
   // "Horizontal" (left/right arrows, a/d), "Vertical" (up/down arrows, w/s; up positive), and
