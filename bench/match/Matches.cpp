@@ -4,6 +4,8 @@
 #include "games/balloon_pop/Scene.h"
 #include "games/score_it/Scene.h"
 #include "games/score_it/ScoreItBot.h"
+#include "games/stack_builder/BotStackBuilder.h"
+#include "games/stack_builder/Scene.h"
 #include "games/stop_at_9/Scene.h"
 #include "games/stop_at_9/StopAt9Bot.h"
 #include "platform/engine/Device.h"
@@ -31,6 +33,8 @@ const std::vector<MatchEntry>& matches() {
                                          games::score_it::register_scene),
       entry<games::balloon_pop::BalloonPopBot>("Balloon pop", games::balloon_pop::kBuildIndex,
                                                games::balloon_pop::register_scene),
+      entry<games::stack_builder::BotStackBuilder>("Stack builder", games::stack_builder::kBuildIndex,
+                                                   games::stack_builder::register_scene),
   };
   return all;
 }

@@ -144,13 +144,15 @@ void GameManagerBuider::GameOver() {
   if (auto* a = ads()) a->show_banner();
   State = GameState::Finish;
   if (first) {
-    if (auto* s = soundManager.get()) shell::SoundManager::PlaySfx(device(), s->soundGameover, kGameoverVolume);
+    if (auto* s = soundManager.get())
+      shell::SoundManager::PlaySfx(device(), s->soundGameover, kGameoverVolume);
   }
   auto* m = instance<MainMenuBuilder>();
   if (!m) return;
   show_scores();
-  set_text(m->ResultsText, text_of(m->Player_1_NameText) + " Score is " + std::to_string(Player_1_Score) + "\n" +
-                               text_of(m->Player_2_NameText) + " Score is " + std::to_string(Player_2_Score));
+  set_text(m->ResultsText, text_of(m->Player_1_NameText) + " Score is " + std::to_string(Player_1_Score) +
+                               "\n" + text_of(m->Player_2_NameText) + " Score is " +
+                               std::to_string(Player_2_Score));
   show(m->ResultsPanel);
   // The panel rule reads the master client as player 1; after a master switch this device keeps
   // the number it started the match with.
@@ -172,8 +174,9 @@ void GameManagerBuider::show_single_result() {
   if (auto* stack = instance<StackBehaviourScript>()) stack->updateHiScoreLabel();
   auto* m = instance<MainMenuBuilder>();
   if (!m) return;
-  set_text(m->ResultsText, "Your Score Is " + std::to_string(Player_1_Score) + "\n" +
-                               (new_best ? std::string("New best score!") : "Best score " + std::to_string(previous_best)));
+  set_text(m->ResultsText,
+           "Your Score Is " + std::to_string(Player_1_Score) + "\n" +
+               (new_best ? std::string("New best score!") : "Best score " + std::to_string(previous_best)));
   show(m->ResultsPanel);
   if (new_best) show(m->YouWinPanel);
 }
@@ -186,7 +189,9 @@ void GameManagerBuider::on_other_left() {
   if (own_finished_) GameOver();
 }
 
-int GameManagerBuider::best_score() const { return device().settings().get_int(kBestScoreKey, 0); }
+int GameManagerBuider::best_score() const {
+  return device().settings().get_int(kBestScoreKey, 0);
+}
 
 void GameManagerBuider::Restartgame() {
   if (!IsMP) {

@@ -17,9 +17,9 @@
 #include "platform/engine/Settings.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/Input.h"
-#include "platform/render/model/MeshRenderer.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "platform/render/model/MeshRenderer.h"
 #include "testing/Harness.h"
 #include "testing/UiDriver.h"
 
@@ -58,11 +58,13 @@ struct Stack : ::testing::Test {
   GameObject& top(int i) { return *stack(i).topBlock.get(); }
   int count(int i, const std::string& name) {
     int n = 0;
-    for (auto* r : dev(i).scene()->find_components<platform::MeshRenderer>(false)) n += r->game_object().name() == name;
+    for (auto* r : dev(i).scene()->find_components<platform::MeshRenderer>(false))
+      n += r->game_object().name() == name;
     return n;
   }
   int sound_count(int i, const std::string& clip) {
-    auto& out = dynamic_cast<platform::RecordingSoundOutput&>(dev(i).subsystem<platform::AudioSystem>()->output());
+    auto& out =
+        dynamic_cast<platform::RecordingSoundOutput&>(dev(i).subsystem<platform::AudioSystem>()->output());
     return out.count(platform::RecordingSoundOutput::Op::Play, clip);
   }
   bool playing(int i) { return stack(i).state == StackBehaviourScript::PLAYING; }
@@ -147,7 +149,8 @@ TEST_F(Stack, AloneTheCountdownThenTheSwingCutsPerfectDropsAndTheFirstMissEndsWi
   h.run_for(1.0);
   EXPECT_EQ(stack(0).halos().size(), 0u);
   auto* cam = dev(0).scene()->find_component<platform::Camera>();
-  EXPECT_NEAR(cam->orthographic_size, StackBehaviourScript::kStartOrthographicSize + 0.5f, 0.05f) << "zooming out";
+  EXPECT_NEAR(cam->orthographic_size, StackBehaviourScript::kStartOrthographicSize + 0.5f, 0.05f)
+      << "zooming out";
   h.run_for(20.0);
   EXPECT_NEAR(cam->orthographic_size, 10.0f, 0.05f);
   const Vec3 c = cam->transform().position();
@@ -209,7 +212,8 @@ TEST_F(Stack, OnlineEachDeviceBuildsItsOwnTowerAndTheResultWaitsForBothMisses) {
   drop(1, 0.0f);
   drop(1, 0.0f);
   drop(1, 3.0f);
-  ASSERT_TRUE(h.run_until([&] { return active(dev(0), "ResultsPanel") && active(dev(1), "ResultsPanel"); }, 3.0));
+  ASSERT_TRUE(
+      h.run_until([&] { return active(dev(0), "ResultsPanel") && active(dev(1), "ResultsPanel"); }, 3.0));
   h.run_for(0.5);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(game(i).playersDone, 2);
@@ -234,7 +238,8 @@ TEST_F(Stack, AFinishFromTheSameDeviceTwiceCountsOnce) {
   drop(1, 3.0f);
   h.run_for(0.3);
   // The friend's finish again, as a faulty or hostile device might send it.
-  game(1).game_object().get_component<platform::NetworkView>()->rpc("playerfinishedRPC", platform::RpcTarget::All);
+  game(1).game_object().get_component<platform::NetworkView>()->rpc("playerfinishedRPC",
+                                                                    platform::RpcTarget::All);
   h.run_for(0.5);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(game(i).playersDone, 1);

@@ -75,14 +75,16 @@ void build_scene(Scene& scene) {
   stack.audioSource = audio.ref<AudioSource>();
   for (int i = 0; i < kNotes; ++i) stack.notes.push_back("note" + std::to_string(i));
   Text& hi = ui::text(*rig.menus.main_menu_screen, "hiScoreLabel",
-                      Placement::at(Anchor::Top, {400.0f, 60.0f}, {0.0f, 120.0f}), "Hi:0", Theme::font_heading,
-                      Theme::accent);
+                      Placement::at(Anchor::Top, {400.0f, 60.0f}, {0.0f, 120.0f}), "Hi:0",
+                      Theme::font_heading, Theme::accent);
   stack.hiScoreLabel = hi.ref<Text>();
 
   party::add_bot<BotStackBuilder>(scene);
 }
 
-void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Stack builder", build_scene); }
+void register_scene(SceneRegistry& registry) {
+  registry.add(kBuildIndex, "Stack builder", build_scene);
+}
 
 }  // namespace qb::games::stack_builder
 

@@ -34,9 +34,13 @@ Footprint footprint(const GameObject& block) {
 }
 }  // namespace
 
-void StackBehaviourScript::awake() { register_instance(this); }
+void StackBehaviourScript::awake() {
+  register_instance(this);
+}
 
-void StackBehaviourScript::start() { InitGame(); }
+void StackBehaviourScript::start() {
+  InitGame();
+}
 
 void StackBehaviourScript::InitGame() {
   state = START_MENU;
@@ -160,8 +164,8 @@ GameObject& StackBehaviourScript::cube(const std::string& name, Vec3 size, Vec3 
   return o;
 }
 
-GameObject& StackBehaviourScript::NewTopBlock(float xWidth, float yWidth, float zWidth, float xPos, float yPos,
-                                              float zPos) {
+GameObject& StackBehaviourScript::NewTopBlock(float xWidth, float yWidth, float zWidth, float xPos,
+                                              float yPos, float zPos) {
   GameObject& o = cube("TopBlock:" + std::to_string(blockCount), {xWidth, yWidth, zWidth}, {xPos, yPos, zPos},
                        currentColour);
   if (GameObject* base = baseBlock.get()) o.transform().set_parent(&base->transform(), true);
@@ -174,7 +178,8 @@ void StackBehaviourScript::NewMovingBlock() {
   const Vec3 s = top->transform().local_scale();
   const Vec3 p = top->transform().position();
   StackPalette::fade(currentColour, currentColourIndex);
-  GameObject& o = cube("MovingBlock", {s.x, BLOCK_HEIGHT, s.z}, {p.x, p.y + BLOCK_HEIGHT, p.z}, currentColour);
+  GameObject& o =
+      cube("MovingBlock", {s.x, BLOCK_HEIGHT, s.z}, {p.x, p.y + BLOCK_HEIGHT, p.z}, currentColour);
   movingBlock = o.ref();
   movingBlockXDir = !movingBlockXDir;
 }

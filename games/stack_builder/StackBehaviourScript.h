@@ -83,14 +83,16 @@ class StackBehaviourScript : public platform::Component {
   void playingUpdate(float dt);
   void gameOverUpdate(float dt);
   bool AddCube();
-  platform::GameObject& NewTopBlock(float xWidth, float yWidth, float zWidth, float xPos, float yPos, float zPos);
+  platform::GameObject& NewTopBlock(float xWidth, float yWidth, float zWidth, float xPos, float yPos,
+                                    float zPos);
   void NewMovingBlock();
   void NewBrokenBlock(float xPos, float yPos, float zPos, float xScale, float yScale, float zScale);
   void NewPerfectHalo();
   void NextColour();
   void PlayNextNote();
   void gameOver();
-  platform::GameObject& cube(const std::string& name, platform::Vec3 size, platform::Vec3 at, platform::Color colour);
+  platform::GameObject& cube(const std::string& name, platform::Vec3 size, platform::Vec3 at,
+                             platform::Color colour);
   void clear_halos();
 };
 

@@ -16,7 +16,8 @@ Drop StackRule::drop(const Footprint& top, const Footprint& moving, bool along_x
   Drop d;
   const float overlap_x = overlap(top.x, top.width, moving.x, moving.width);
   const float overlap_z = overlap(top.z, top.depth, moving.z, moving.depth);
-  d.perfect = std::fabs(top.width - overlap_x) <= kTolerance && std::fabs(top.depth - overlap_z) <= kTolerance;
+  d.perfect =
+      std::fabs(top.width - overlap_x) <= kTolerance && std::fabs(top.depth - overlap_z) <= kTolerance;
   float width = overlap_x;
   float depth = overlap_z;
   if (d.perfect) {
@@ -75,7 +76,9 @@ platform::Color StackPalette::colour(int index) {
   return kColours[std::clamp(index, 0, kTotalColours - 1)];
 }
 
-int StackPalette::next(int index) { return index + 1 > 5 ? 0 : index + 1; }
+int StackPalette::next(int index) {
+  return index + 1 > 5 ? 0 : index + 1;
+}
 
 void StackPalette::fade(platform::Color& colour, int& index) {
   for (float platform::Color::*c : {&platform::Color::r, &platform::Color::g, &platform::Color::b}) {

@@ -11,21 +11,21 @@ struct Footprint {
 
 // The outcome of dropping the swinging block onto the top of the stack.
 struct Drop {
-  bool placed = false;   // false: it missed the stack on an axis and the game is over
-  bool perfect = false;  // within the tolerance on both axes: nothing is cut
-  bool bonus = false;    // this perfect drop completed a run and widened the stack
-  int perfect_count = 0; // perfect drops in a row after this one
-  Footprint block;       // the new top block (placed drops)
-  bool cut = false;      // a piece was cut off and falls
-  Footprint piece;       // the falling piece (cut drops)
+  bool placed = false;    // false: it missed the stack on an axis and the game is over
+  bool perfect = false;   // within the tolerance on both axes: nothing is cut
+  bool bonus = false;     // this perfect drop completed a run and widened the stack
+  int perfect_count = 0;  // perfect drops in a row after this one
+  Footprint block;        // the new top block (placed drops)
+  bool cut = false;       // a piece was cut off and falls
+  Footprint piece;        // the falling piece (cut drops)
 };
 
 // The stacking rule, independent of any scene.
 struct StackRule {
-  static constexpr float kBlockWidth = 1.0f;      // the first block's size; nothing grows beyond it
-  static constexpr float kTolerance = 0.05f;      // largest loss per axis that is still perfect
-  static constexpr int kPerfectBonus = 8;         // perfect drops in a row that widen the stack
-  static constexpr float kPerfectIncrease = 0.1f; // growth per bonus, on the swing axis
+  static constexpr float kBlockWidth = 1.0f;       // the first block's size; nothing grows beyond it
+  static constexpr float kTolerance = 0.05f;       // largest loss per axis that is still perfect
+  static constexpr int kPerfectBonus = 8;          // perfect drops in a row that widen the stack
+  static constexpr float kPerfectIncrease = 0.1f;  // growth per bonus, on the swing axis
 
   // `moving` is dropped on `top` while it swings along x (`along_x`) or z; `perfect_count` is the
   // run of perfect drops before this one.
