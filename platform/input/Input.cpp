@@ -314,6 +314,35 @@ float Input::control_axis(std::string_view name) const {
   return std::clamp(sum, -1.0f, 1.0f);
 }
 
+// --- drag areas ---------------------------------------------------------------------------------
+
+float Input::drag_axis(std::string_view area, std::string_view axis) const {
+  assert((axis == kMouseX || axis == kMouseY) && "a drag axis is \"Mouse X\" or \"Mouse Y\"");
+  auto it = drag_areas_.find(area);
+  if (it == drag_areas_.end() || it->second.frame != frame_ || frame_ < 0) return 0.0f;
+  const Vec2 t = it->second.travel;
+  return axis == kMouseX ? t.x / kPointerAxisUnits : axis == kMouseY ? -t.y / kPointerAxisUnits : 0.0f;
+}
+
+Registration Input::register_drag_area(std::string name) {
+  ++drag_areas_[name].registrations;
+  return Registration(alive_, [this, name] {
+    auto it = drag_areas_.find(name);
+    if (it != drag_areas_.end() && --it->second.registrations <= 0) drag_areas_.erase(it);
+  });
+}
+
+void Input::add_drag(std::string_view area, Vec2 travel) {
+  auto it = drag_areas_.find(area);
+  if (it == drag_areas_.end()) return;
+  DragArea& a = it->second;
+  if (a.frame != frame_) {
+    a.frame = frame_;
+    a.travel = Vec2{0.0f};
+  }
+  a.travel += travel;
+}
+
 // --- taps ---------------------------------------------------------------------------------------
 
 Registration Input::add_tap_resolver(TapResolver resolver) {
