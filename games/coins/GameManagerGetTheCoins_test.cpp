@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "games/coins/BallGetTheCoins.h"
 #include "games/coins/Coin_GetTheCoins.h"
@@ -251,7 +253,10 @@ TEST_F(Coins, OnlineTheFriendLeftAloneJudgesItselfAtItsOwnClocksEnd) {
 TEST_F(Coins, OnlineAReplayStartsOneMatchOnEachDeviceAndNothingPilesUp) {
   online_match();
   std::size_t objects_after_first = 0;
-  for (int match = 0; match < 4; ++match) {
+  // QB_LONG_PARTY_MATCHES=100 plays a long party by hand; CTest plays a few.
+  const char* long_party = std::getenv("QB_LONG_PARTY_MATCHES");
+  const int matches = long_party ? std::max(1, std::atoi(long_party)) : 4;
+  for (int match = 0; match < matches; ++match) {
     ASSERT_TRUE(h.run_until([&] { return active(h.friend_device(), "ResultsPanel"); }, 40.0)) << match;
     if (match == 0) objects_after_first = h.master().scene()->object_count();
     EXPECT_EQ(h.master().scene()->object_count(), objects_after_first) << match;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "games/coins/BallGetTheCoins.h"
 #include "games/coins/BotGetTheCoins.h"
@@ -183,7 +184,19 @@ void build_scene(Scene& scene) {
   party::add_bot<BotGetTheCoins>(scene);
 }
 
-void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Get the coins", build_scene); }
+// The hub's tile: the disc from above with its coins and the ball.
+void paint_thumbnail(GameObject& picture) {
+  ui::image(picture, "Disc", Placement::centered(96, 96, 0, 0), "circle", kDiscColor);
+  for (const auto& [x, y] : {std::pair{-26.0f, -18.0f}, std::pair{24.0f, -24.0f}, std::pair{-16.0f, 26.0f},
+                             std::pair{28.0f, 18.0f}}) {
+    ui::image(picture, "Coin", Placement::centered(18, 18, x, y), "circle", kCoinColor);
+  }
+  ui::image(picture, "Ball", Placement::centered(26, 26, 2, 2), "circle", kBallColor);
+}
+
+void register_scene(SceneRegistry& registry) {
+  registry.add(kBuildIndex, "Get the coins", build_scene, paint_thumbnail);
+}
 
 }  // namespace qb::games::coins
 
