@@ -20,6 +20,7 @@
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
 #include "platform/render/model/MeshRenderer.h"
+#include "platform/ui/RectTransform.h"
 #include "testing/Harness.h"
 #include "testing/UiDriver.h"
 
@@ -192,6 +193,22 @@ TEST_F(Stack, EveryEighthPerfectDropInARowWidensAndATapOnAButtonDropsToo) {
   h.step();
   EXPECT_EQ(game(0).Player_1_Score + (stack(0).state == StackBehaviourScript::GAME_OVER ? 1 : 0), before + 1)
       << "a tap drops the block";
+}
+
+TEST_F(Stack, ATapOnTheMenuButtonLeavesWithoutDropping) {
+  ASSERT_TRUE(click(dev(0), "PlayButton"));
+  ASSERT_TRUE(h.run_until([&] { return playing(0); }, 6.0));
+  h.run_for(1.0);  // the block is far out: a drop now would miss and cover the button with the results
+  auto* button = testing::find(dev(0), "MatchMenuButton")->get_component<platform::RectTransform>();
+  const platform::Rect r = button->screen_rect();
+  const platform::Vec2 centre{r.x + r.w / 2.0f, r.y + r.h / 2.0f};
+  input(0).pointer_down(centre);
+  h.step();
+  EXPECT_TRUE(playing(0));
+  input(0).pointer_up(centre);
+  h.step(3);
+  EXPECT_TRUE(active(dev(0), "main_menu_screen"));
+  EXPECT_FALSE(active(dev(0), "ResultsPanel"));
 }
 
 TEST_F(Stack, OnlineEachDeviceBuildsItsOwnTowerAndTheResultWaitsForBothMisses) {

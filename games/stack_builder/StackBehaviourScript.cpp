@@ -15,6 +15,7 @@
 #include "platform/physics3d/Rigidbody.h"
 #include "platform/render/model/MeshRenderer.h"
 #include "platform/ui/UiRefs.h"
+#include "platform/ui/UiSystem.h"
 
 namespace qb::games::stack_builder {
 
@@ -99,8 +100,7 @@ void StackBehaviourScript::StartGame() {
 }
 
 void StackBehaviourScript::playingUpdate(float dt) {
-  auto* input = device().subsystem<platform::Input>();
-  if (input && input->any_key_down()) {
+  if (dropped_this_frame()) {
     if (AddCube()) {
       ++blockCount;
       if (auto* game = instance<GameManagerBuider>()) game->PlacedBlock();
@@ -115,6 +115,16 @@ void StackBehaviourScript::playingUpdate(float dt) {
     (movingBlockXDir ? p.x : p.z) = BLOCK_BOUNDS * std::sin(tileTransition);
     m->transform().set_position(p);
   }
+}
+
+bool StackBehaviourScript::dropped_this_frame() const {
+  auto* input = device().subsystem<platform::Input>();
+  if (!input || !input->any_key_down()) return false;
+  if (!input->pointer_down()) return true;  // a key
+  // A tap drops the block wherever it lands, except on a button: the match's Menu button must
+  // still work when the drop it would make ends the game and the results cover it.
+  auto* ui = device().subsystem<platform::UiSystem>();
+  return !ui || !ui->selectable_at(input->pointer_position());
 }
 
 void StackBehaviourScript::gameOverUpdate(float dt) {

@@ -80,6 +80,7 @@ class StackBehaviourScript : public platform::Component {
 
  private:
   void InitGame();
+  bool dropped_this_frame() const;
   void playingUpdate(float dt);
   void gameOverUpdate(float dt);
   bool AddCube();

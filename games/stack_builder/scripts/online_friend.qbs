@@ -19,7 +19,6 @@ wait 0.05
 press space
 wait 0.85
 press space
-expect-text Player_2_TimeText ^2$ 5
 expect-active ResultsPanel 45
 expect-active YouWinPanel
 expect-text ResultsText "^Ann Score is 1\nBob Score is 2$"

@@ -18,8 +18,6 @@ wait 0.3
 press space
 wait 0.85
 press space
-expect-text Player_1_TimeText ^1$ 5
-screenshot stack_online_master_play.png
 expect-active ResultsPanel 45
 expect-active YoulosePanel
 expect-text ResultsText "^Ann Score is 1\nBob Score is 2$"

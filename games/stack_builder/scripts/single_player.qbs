@@ -1,5 +1,5 @@
 # Stack builder alone: a drop that cuts a piece off, then one at the far end of the swing that
-# misses; the score and the best score, play again, then leave through the match's Menu button.
+# misses; the score and the best score, play again with quick drops that build a few blocks, then leave through the match's Menu button.
 expect-active NicknamePanel
 type NickNameText Ann
 click SaveNameButton
@@ -23,6 +23,20 @@ click ReplayButton
 expect-hidden ResultsPanel
 expect-text CountDownText ^4$
 expect-hidden CountDownTimerObject 7
+wait 0.05
+press space
+wait 0.05
+press space
+wait 0.05
+press space
+wait 0.05
+press space
+wait 0.05
+press space
+wait 0.05
+press space
+wait 0.4
+screenshot stack_single_tall.png
 click MatchMenuButton
 expect-active main_menu_screen 10
 quit
