@@ -18,6 +18,7 @@ namespace qb::games {
 void register_games(platform::SceneRegistry& registry) {
   QB_GAME(balloon_pop)
   QB_GAME(coins)
+  QB_GAME(dodge)
   QB_GAME(score_it)
   QB_GAME(stack_builder)
   QB_GAME(stop_at_9)
