@@ -17,6 +17,7 @@ namespace qb::games {
 
 void register_games(platform::SceneRegistry& registry) {
   QB_GAME(balloon_pop)
+  QB_GAME(monster_road)
   QB_GAME(score_it)
   QB_GAME(stop_at_9)
 }
