@@ -52,10 +52,10 @@ constexpr Vec3 kCameraPosition{0.0f, 6.2f, 19.0f};
 constexpr float kCameraPitch = 24.0f;  // degrees down the road
 constexpr float kCameraFieldOfView = 58.0f;
 
-constexpr Color kRed = Color::rgba8(232, 72, 72);
-constexpr Color kGreen = Color::rgba8(72, 196, 104);
-constexpr Color kPurple = Color::rgba8(156, 92, 226);
-constexpr Color kYellow = Color::rgba8(246, 204, 58);
+constexpr Color kRedColor = Color::rgba8(232, 72, 72);
+constexpr Color kGreenColor = Color::rgba8(72, 196, 104);
+constexpr Color kPurpleColor = Color::rgba8(156, 92, 226);
+constexpr Color kYellowColor = Color::rgba8(246, 204, 58);
 constexpr Color kRoadColor = Color::rgba8(58, 62, 80);
 constexpr Color kMarkColor = Color::rgba8(220, 224, 236);
 constexpr Color kVergeColor = Color::rgba8(46, 120, 84);
@@ -70,9 +70,9 @@ struct BallKind {
   int color_id;
   Color color;
 };
-constexpr std::array<BallKind, 4> kBalls = {BallKind{"Ball_Red", 1, kRed}, BallKind{"Ball_Green", 2, kGreen},
-                                            BallKind{"Ball_Purple", 3, kPurple},
-                                            BallKind{"Ball_Yellow", 4, kYellow}};
+constexpr std::array<BallKind, 4> kBalls = {BallKind{"Ball_Red", 1, kRedColor}, BallKind{"Ball_Green", 2, kGreenColor},
+                                            BallKind{"Ball_Purple", 3, kPurpleColor},
+                                            BallKind{"Ball_Yellow", 4, kYellowColor}};
 
 MeshRenderer& mesh(GameObject& o, PrimitiveMesh shape, const MaterialPtr& material) {
   auto& r = o.add_component<MeshRenderer>();
@@ -82,8 +82,8 @@ MeshRenderer& mesh(GameObject& o, PrimitiveMesh shape, const MaterialPtr& materi
 }
 
 struct Palette {
-  MaterialPtr red = make_material(kRed), green = make_material(kGreen), purple = make_material(kPurple),
-              yellow = make_material(kYellow), white = make_material(kEyeWhite), pupil = make_material(kPupil);
+  MaterialPtr red = make_material(kRedColor), green = make_material(kGreenColor), purple = make_material(kPurpleColor),
+              yellow = make_material(kYellowColor), white = make_material(kEyeWhite), pupil = make_material(kPupil);
 };
 
 void build_monster(GameObject& root, const Palette& p) {
@@ -192,7 +192,8 @@ void build_scene(Scene& scene) {
   options.hud.clock = true;
   options.hud.clock_text = "40";
   options.hud.name_labels = true;
-  options.match_menu_placement = Placement::at(Anchor::TopLeft, {160.0f, 56.0f}, {Theme::screen_margin, 170.0f});
+  options.hud.score_font = Theme::font_heading;
+  options.match_menu_placement = Placement::at(Anchor::TopLeft, {160.0f, 56.0f}, {Theme::screen_margin, 204.0f});
   auto rig = party::build_game_rig<GameManagerMonsterRoad, MainmenuMonsterRoad, NetworkManagerMonsterRoad>(
       scene, options,
       {.replay = &GameManagerMonsterRoad::SendReplayRequest, .match_menu = &GameManagerMonsterRoad::MainMenu});
@@ -221,10 +222,10 @@ void build_scene(Scene& scene) {
   {
     GameObject& art = ui::element(*menus.main_menu_screen, "MenuPicture",
                                   Placement::at(Anchor::Center, {420, 250}, {0, -90}));
-    ui::image(art, "MenuBall_1", Placement::centered(64, 64, -140, -60), "circle", kRed);
-    ui::image(art, "MenuBall_2", Placement::centered(52, 52, 140, -90), "circle", kPurple);
-    ui::image(art, "MenuBall_3", Placement::centered(44, 44, 60, -20), "circle", kYellow);
-    ui::image(art, "MenuMonster", Placement::centered(130, 110, -10, 60), "rounded", kGreen);
+    ui::image(art, "MenuBall_1", Placement::centered(64, 64, -140, -60), "circle", kRedColor);
+    ui::image(art, "MenuBall_2", Placement::centered(52, 52, 140, -90), "circle", kPurpleColor);
+    ui::image(art, "MenuBall_3", Placement::centered(44, 44, 60, -20), "circle", kYellowColor);
+    ui::image(art, "MenuMonster", Placement::centered(130, 110, -10, 60), "rounded", kGreenColor);
   }
 
   // --- the lane buttons: each press is a key-down of A or D -------------------------------------
@@ -242,8 +243,8 @@ void build_scene(Scene& scene) {
 // The hub's tile: a monster on a road with a ball coming.
 void paint_thumbnail(GameObject& picture) {
   ui::image(picture, "Road", Placement::centered(44, 84, 0, 0), "square", kRoadColor);
-  ui::image(picture, "Ball", Placement::centered(20, 20, 10, -24), "circle", kYellow);
-  ui::image(picture, "Monster", Placement::centered(40, 34, -4, 22), "rounded", kGreen);
+  ui::image(picture, "Ball", Placement::centered(20, 20, 10, -24), "circle", kYellowColor);
+  ui::image(picture, "Monster", Placement::centered(40, 34, -4, 22), "rounded", kGreenColor);
 }
 
 void register_scene(SceneRegistry& registry) {
