@@ -259,11 +259,22 @@ void FrontEnd::pump_events() {
 
 void FrontEnd::run_frame() {
   pump_events();
-  if (options_.headless && options_.virtual_clock) options_.virtual_clock->advance(options_.frame_seconds);
+  if (options_.headless && options_.virtual_clock) options_.virtual_clock->advance(headless_frame_seconds());
   device_->step();
   const bool drawn = options_.headless || renderer_->drew_last_frame();
   if (drawn) context_->end_frame();
   pace(drawn);
+}
+
+double FrontEnd::headless_frame_seconds() {
+  if (!options_.realtime) return options_.frame_seconds;
+  const double now = real_seconds();
+  const double last = last_headless_frame_at_;
+  last_headless_frame_at_ = now;
+  if (last <= 0.0) return options_.frame_seconds;
+  // A stall longer than this is time lost: the device would otherwise take it in one huge step.
+  constexpr double kMaxRealtimeFrame = 0.25;  // seconds
+  return std::clamp(now - last, 0.0, kMaxRealtimeFrame);
 }
 
 bool FrontEnd::frame_needed(Device& device) {
@@ -283,10 +294,10 @@ bool FrontEnd::frame_needed(Device& device) {
 }
 
 void FrontEnd::pace(bool presented) {
-  if (options_.headless) return;
+  if (options_.headless && !options_.realtime) return;
   const double now = real_seconds();
   // A frame not presented does not wait for the display: the timer holds the rate then.
-  if (vsync_active_ && presented) {
+  if (vsync_active_ && presented && !options_.headless) {
     // Some drivers report vsync and do not wait: if the first frames come far too fast, use the timer.
     if (++vsync_frames_ == 1) vsync_since_ = now;
     if (vsync_frames_ == kVsyncProbeFrames) {

@@ -23,6 +23,10 @@ struct FrontEndOptions {
   bool headless = false;                      // true: no window; frames run on `virtual_clock`
   platform::VirtualClock* virtual_clock = nullptr;  // headless: advanced frame_seconds per frame
   double frame_seconds = 1.0 / 60.0;          // headless frame length, and the window's frame cap
+  // Headless: the virtual clock follows the wall clock (frames held to frame_seconds, a slow frame
+  // counting as long as it took, up to kMaxRealtimeFrame), so two apps in one online match keep
+  // the same time however busy the machine is. Off: each frame is frame_seconds, as fast as it runs.
+  bool realtime = false;
   int window_long_side = 960;                 // initial window size, screen points (long side)
   bool vsync = true;                          // window: present in step with the display
   platform::FontFiles fonts;                  // empty: DejaVu Sans through fontconfig
@@ -58,6 +62,8 @@ class FrontEnd {
   FrontEnd(platform::Device& device, FrontEndOptions options);
   void pump_events();
   void pace(bool presented);
+  // The virtual time one headless frame advances.
+  double headless_frame_seconds();
   // Whether this frame can look different from the last one drawn (the scene renderer's gate).
   bool frame_needed(platform::Device& device);
 
@@ -74,6 +80,7 @@ class FrontEnd {
   double vsync_since_ = 0.0;  // real seconds
   int active_pointer_ = -1;  // the pointer (mouse or finger) that is pressed; others are ignored
   double next_frame_at_ = 0.0;  // real seconds, for the frame cap
+  double last_headless_frame_at_ = 0.0;  // real seconds, for realtime headless frames
   // Skipping frames that cannot have changed (windows only).
   size_t drawn_signature_ = 0;   // of the last frame drawn
   bool force_redraw_ = true;     // the window was resized or exposed

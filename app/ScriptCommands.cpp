@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -501,6 +502,46 @@ class TypeFileStep final : public TypeStep {
   bool have_text_ = false;
 };
 
+class ExpectFileTextStep final : public ScriptStep {
+ public:
+  ExpectFileTextStep(std::string name, std::string path, std::optional<double> timeout)
+      : name_(std::move(name)), path_(std::move(path)), timeout_(timeout) {}
+  StepResult step(Context& c) override {
+    std::string expected;
+    if (!read_all(expected)) {
+      const double limit = timeout_ ? *timeout_ : c.options->file_timeout;
+      if (elapsed(c) + 1e-6 >= limit && real_elapsed(c) + 1e-6 >= limit) {
+        return failed(path_ + " did not appear with any text");
+      }
+      return running();
+    }
+    const GameObject* o = find_object(c, name_);
+    if (std::string why = absent(o); !why.empty()) return failed(why);
+    std::string shown;
+    if (!read_text(*o, shown)) return failed("has no text");
+    if (shown != expected) return failed("shows \"" + shown + "\", " + path_ + " holds \"" + expected + "\"");
+    return done();
+  }
+  bool waits_on_file() const override { return true; }
+
+ private:
+  // The whole file as save-text wrote it, without its last line end.
+  bool read_all(std::string& out) const {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path_, ec) || std::filesystem::file_size(path_, ec) == 0 || ec) {
+      return false;
+    }
+    std::ifstream in(path_, std::ios::binary);
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return true;
+  }
+
+  std::string name_;
+  std::string path_;
+  std::optional<double> timeout_;
+};
+
 class ScreenshotStep final : public ScriptStep {
  public:
   explicit ScreenshotStep(std::string path) : path_(std::move(path)) {}
@@ -712,6 +753,17 @@ const std::map<std::string_view, Maker>& makers() {
          }
          return std::make_unique<TypeFileStep>(w[0], w[1],
                                                w.size() == 3 ? std::optional<double>(timeout) : std::nullopt);
+       }},
+      {"expect-file-text",
+       [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {
+         const auto w = words(rest);
+         double timeout = 0.0;
+         if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && !to_seconds(w[2], timeout))) {
+           error = "expected expect-file-text NAME FILE [TIMEOUT]";
+           return nullptr;
+         }
+         return std::make_unique<ExpectFileTextStep>(w[0], w[1],
+                                                     w.size() == 3 ? std::optional<double>(timeout) : std::nullopt);
        }},
       {"screenshot",
        [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {

@@ -48,6 +48,7 @@ struct Options {
   std::string relay = "127.0.0.1:7777";
   int scene = 0;
   bool headless = false;
+  bool realtime = false;
   long long frames = 0;
   std::string screenshot;
   std::string script;
@@ -212,6 +213,7 @@ int run(const Options& o) {
   });
 
   fe_options.headless = o.headless;
+  fe_options.realtime = o.realtime;
   fe_options.virtual_clock = &virtual_clock;
   std::string why;
   std::unique_ptr<app::FrontEnd> front_end = app::FrontEnd::create(device, fe_options, why);
@@ -312,6 +314,9 @@ int main(int argc, char** argv) {
                                      + std::to_string(app::kTestSceneIndex) + " the test scene)")
       ->capture_default_str();
   cli.add_flag("--headless", o.headless, "no window: draw into memory, frames on a virtual clock (1/60 s each)");
+  cli.add_flag("--realtime", o.realtime,
+               "with --headless: the virtual clock follows the wall clock, so two apps in one online match keep "
+               "the same time");
   cli.add_option("--frames", o.frames, "stop after this many frames (0: no limit)")->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file on exit");
   cli.add_option("--script", o.script, "play this script (see README.md), then exit: 0 if every line held");

@@ -29,7 +29,14 @@ void DisplayPlayerName::update() {
   const platform::Rect parent = r->parent_rect();
   r->anchor_min = platform::Vec2{0.0f};
   r->anchor_max = platform::Vec2{0.0f};
-  r->anchored_position = platform::Vec2{screen.x, screen.y} + Offset - parent.position();
+  platform::Vec2 at = platform::Vec2{screen.x, screen.y} + Offset - parent.position();
+  // A target near a side edge keeps its whole label on screen: the label slides along that edge.
+  const platform::Vec2 size = r->size_delta;
+  const auto keep_inside = [](float v, float low, float high) {
+    return low > high ? low : v < low ? low : v > high ? high : v;
+  };
+  at.x = keep_inside(at.x, r->pivot.x * size.x, parent.w - (1.0f - r->pivot.x) * size.x);
+  r->anchored_position = at;
 }
 
 }  // namespace qb::party

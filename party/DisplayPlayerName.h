@@ -12,7 +12,8 @@ class Text;
 namespace qb::party {
 
 // A floating name label: each frame its pivot is put on the screen point of `Target` (through the
-// main camera) moved by `Offset`. Without a live target the label stays where it is; so does it
+// main camera) moved by `Offset`, slid sideways as far as it takes to keep the label inside its
+// parent. Without a live target the label stays where it is; so does it
 // while the target is behind a perspective camera.
 class DisplayPlayerName : public platform::Component {
  public:

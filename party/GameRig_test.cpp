@@ -201,6 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cameras, NameLabel,
     ::testing::Values(LabelCase{"2D, centre", true, {0, 0, -10}, {0, 0, 0}, {360, 640}},
                       LabelCase{"2D, right and down", true, {0, 0, -10}, {1.8f, -3.2f, 0}, {540, 960}},
+                      LabelCase{"2D, at the left edge: slid inside", true, {0, 0, -10}, {-3.5f, -3.2f, 0}, {120, 960}},
+                      LabelCase{"2D, at the right edge: slid inside", true, {0, 0, -10}, {3.5f, 0, 0}, {600, 640}},
                       LabelCase{"2D, camera moved", true, {1.8f, 0, -10}, {1.8f, 0, 0}, {360, 640}},
                       LabelCase{"3D perspective, centre", false, {0, 0, -10}, {0, 0, 0}, {360, 640}},
                       LabelCase{"3D perspective, top edge", false, {0, 0, -10}, {0, 10 * kTan30, 0}, {360, 0}},

@@ -122,6 +122,7 @@ void MatchFlow::run_start_rpc() {
 
 void MatchFlow::begin_match() {
   if (in_start_rpc_) return;  // the receiver's own call: the start RPC has just begun this match
+  end_match();
   ++matches_begun_;
   state_ = MatchState::Playing;
   replay_ = ReplayState::None;
@@ -133,6 +134,13 @@ void MatchFlow::begin_match() {
     hide_result_panels();
     hide(m->ResultsPanel);
   }
+}
+
+void MatchFlow::end_match() {
+  stop_all_routines();
+  cancel_all_invokes();
+  if (state_ == MatchState::Playing || state_ == MatchState::Over) state_ = MatchState::Ended;
+  if (auto* m = menu()) hide(m->CountDownTimerObject);
 }
 
 // --- results ----------------------------------------------------------------------------------------
@@ -319,7 +327,7 @@ void MatchFlow::request_replay() {
     return;
   }
   if (replay_ == ReplayState::Closed || !other_present()) {
-    log().info("replay request ignored: the other player has left");
+    log().info("replay request ignored: the other player has left ({} in the room, replay {})", net() ? net()->room_player_count() : -1, static_cast<int>(replay_));
     return;
   }
   replay_ = replay_ == ReplayState::Requested ? ReplayState::Crossed : ReplayState::Requesting;
@@ -566,13 +574,25 @@ void MatchFlow::OnPlayerLeftRoom(const platform::Player& player) {
       show(m->YouWinPanel);
     }
     if (auto* a = ads()) a->show_banner();
+    // Nothing of the match may go on under the win panel (no second result either).
+    stop_all_routines();
+    cancel_all_invokes();
+    hide(m ? m->CountDownTimerObject : Ref<platform::GameObject>{});
     return;
   }
   if (handshake_open && m) show(m->ReplayRequestRejected);
   on_other_left();
 }
 
+void MatchFlow::OnLeftRoom() {
+  if (state_ == MatchState::Playing || state_ == MatchState::Over) end_match();
+  departed_.clear();  // actor numbers start again in the next room
+}
+
+void MatchFlow::OnJoinedRoom() { departed_.clear(); }
+
 void MatchFlow::OnDisconnected(const std::string&) {
+  if (state_ == MatchState::Playing || state_ == MatchState::Over) end_match();
   if (traits_.reload_on_disconnect && !device().scene_load_requested()) device().reload_scene();
 }
 

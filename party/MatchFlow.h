@@ -144,6 +144,8 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   void AnounceWinner(int winnerID);
 
   void OnPlayerLeftRoom(const platform::Player& player) override;
+  void OnLeftRoom() override;
+  void OnJoinedRoom() override;
   void OnDisconnected(const std::string& cause) override;
 
   void awake() override;
@@ -198,6 +200,11 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   // Own flow and first family: the result of this match is on screen (a request that arrived
   // before it is shown now). False when a result was already shown for this match.
   bool results_shown();
+  // Ends the current match on this device: every routine and delayed call of the game manager
+  // stops and the in-game countdown display goes. Run by a new match start, by leaving the room,
+  // by a lost connection and when the other player's leave ends the match; a game's own Menu
+  // button that stays in the scene calls it too.
+  void end_match();
   bool result_already_shown() const { return state_ == MatchState::Over || state_ == MatchState::Ended; }
 
   // Online replay request: waiting panel, "ReplayRequestRecieved" to Others, clear own results.

@@ -6,6 +6,7 @@
 #include "party/PlayerStrap.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Scene.h"
+#include "platform/net/NetworkService.h"
 #include "platform/ui/UiBuilder.h"
 
 namespace qb::party {
@@ -26,6 +27,26 @@ std::function<void()> call(C& target, void (C::*method)()) {
     if (C* c = ref.get()) (c->*method)();
   };
 }
+
+constexpr const char* kOnlineHint =
+    "Make a party and share its code, join\na friend's party, or play the computer.";
+constexpr const char* kOwnRelayHint = "No answer from the party server:\nfor now you can play the computer.";
+
+// On the online menu: when the app could not reach the relay and plays on its own, no friend can
+// reach the party, so only the computer is offered.
+class OwnRelayNotice final : public Component {
+ public:
+  Ref<Text> hint;
+  Ref<Button> create;
+  Ref<Button> join;
+  void on_enable() override {
+    const auto* net = device().subsystem<NetworkService>();
+    const bool own = net && net->on_fallback();
+    if (Text* t = hint.get()) t->text = own ? kOwnRelayHint : kOnlineHint;
+    if (Button* b = create.get()) b->interactable = !own;
+    if (Button* b = join.get()) b->interactable = !own;
+  }
+};
 
 Ref<GameObject> hidden(GameObject& o) {
   o.set_active(false);
@@ -108,11 +129,16 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   {
     GameObject& col = popup(canvas, "MultiplayerManiMenu", 670, &root);
     line(col, "OnlineTitle", "Play online", 70, Theme::font_heading);
-    line(col, "OnlineHint", "Make a party and share its code, join\na friend's party, or play the computer.", 90,
-         Theme::font_caption, Theme::text_muted);
-    action(col, "CreatePartyButton", "Create party", call(party, &PartyManager::CreateParty), ButtonStyle::accent());
-    action(col, "JoinPartyButton", "Join with a code", call(party, &PartyManager::IntroduceCode));
+    Text& hint = line(col, "OnlineHint", kOnlineHint, 90, Theme::font_caption, Theme::text_muted);
+    Button& create = action(col, "CreatePartyButton", "Create party", call(party, &PartyManager::CreateParty),
+                            ButtonStyle::accent());
+    Button& join =
+        action(col, "JoinPartyButton", "Join with a code", call(party, &PartyManager::IntroduceCode));
     action(col, "PlayVsComputerButton", "Play vs computer", call(party, &PartyManager::PlayVsComputer));
+    auto& notice = root->add_component<OwnRelayNotice>();
+    notice.hint = hint.ref<Text>();
+    notice.create = create.ref<Button>();
+    notice.join = join.ref<Button>();
     action(col, "OnlineBackButton", "Back", call(party, &PartyManager::CancelConnection), ButtonStyle::secondary());
     menu.MultiplayerManiMenu = hidden(*root);
   }

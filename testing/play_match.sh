@@ -22,9 +22,11 @@ if [ -z "$port" ]; then
   echo "play_match: the relay did not start"; cat relay.out; exit 1
 fi
 
-# A fixed seed keeps the scripted runs repeatable.
+# A fixed seed keeps the scripted runs repeatable. Both apps follow the wall clock (--realtime):
+# unpaced, the busier one's game time would fall behind the other's and the match would not be
+# the one the scripts describe.
 run() {  # run PROFILE SCRIPT
-  "$quillbox" --headless --profile "$1" --scene "$scene" --relay "127.0.0.1:$port" --log-level warn --seed 1592594996 \
+  "$quillbox" --headless --realtime --profile "$1" --scene "$scene" --relay "127.0.0.1:$port" --log-level warn --seed 1592594996 \
     --script "$2" ${flags[@]+"${flags[@]}"} > "$1.out" 2>&1
 }
 run master "$master" & master_pid=$!

@@ -13,6 +13,7 @@ void simulate(benchmark::State& state, qb::testing::VsComputerMatch match) {
   double virtual_seconds = 0.0;
   double frames = 0.0;
   std::uint64_t seed = 1;
+  const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) {
     match.seed = seed++;
     const qb::testing::VsComputerResult r = qb::testing::play_match_vs_computer(match);
@@ -26,6 +27,9 @@ void simulate(benchmark::State& state, qb::testing::VsComputerMatch match) {
   const auto n = static_cast<double>(state.iterations());
   state.counters["match_s"] = virtual_seconds / n;  // virtual seconds, party start to result
   state.counters["frames"] = frames / n;
+  // Real milliseconds per frame of both devices together (the player's and the computer's scene).
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  state.counters["frame_ms"] = frames > 0.0 ? ms / frames : 0.0;
 }
 
 const bool registered = [] {

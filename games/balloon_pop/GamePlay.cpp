@@ -344,6 +344,21 @@ platform::Routine GamePlay::DelayedResultsForMP() {
   results_shown();
 }
 
+void GamePlay::OnDisconnected(const std::string& cause) {
+  const bool in_match = match_state() == MatchState::Playing || match_state() == MatchState::Over;
+  MatchFlow::OnDisconnected(cause);
+  if (!IsMP || !in_match) return;
+  is_game_playing = false;
+  stop_match_routines();
+  auto* m = main_menu();
+  if (!m) return;
+  hide(m->WaotingForReplayResponse);
+  hide(m->ReplayRequestRecieved);
+  // The rejection panel's card has the leave button (the menu's Replay: back to a fresh scene).
+  set_text(text_in(m->ReplayRequestRejected), "The connection\nwas lost.");
+  show(m->ReplayRequestRejected);
+}
+
 void GamePlay::on_replay_confirmed() {
   hide(level_clear_dialogue);
   hide(level_fail_dialogue);

@@ -95,6 +95,8 @@ class GamePlay : public party::MatchFlow {
 
  protected:
   void multiplayer_start() override { StartGameMP(); }
+  // The relay is gone: the match stops and a panel with a way back says so.
+  void OnDisconnected(const std::string& cause) override;
   int* score_of(int player_number) override;
   void on_replay_confirmed() override;
   void begin_play() override;

@@ -564,5 +564,19 @@ TEST_F(BalloonPop, ALostConnectionLeavesThePanelsAsTheyAre) {
   ASSERT_TRUE(click(f(), "LeavePartyButton"));
 }
 
+TEST_F(BalloonPop, ARelayLostMidMatchShowsAPanelWithAWayBack) {
+  online_match();
+  h.run_for(3.0);
+  h.relay().stop(true);
+  ASSERT_TRUE(h.run_until([&] { return active(f(), "ReplayRequestRejected"); }, 15.0));
+  EXPECT_NE(text(f(), "RejectedText").find("connection"), std::string::npos);
+  const std::string clock = text(f(), "time_txt");
+  h.run_for(2.0);
+  EXPECT_EQ(text(f(), "time_txt"), clock) << "the match has stopped";
+  ASSERT_TRUE(click(f(), "LeaveRejectedButton"));
+  h.step(2);
+  EXPECT_TRUE(active(f(), "main_menu_screen"));
+}
+
 }  // namespace
 }  // namespace qb::games::balloon_pop

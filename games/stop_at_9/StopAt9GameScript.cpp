@@ -60,6 +60,7 @@ platform::Routine StopAt9GameScript::Startgame() {
   auto* m = instance<MainMenuStopAT9>();
   Stoped = false;
   playerDone = 0;
+  other_left_ = false;
   float TempTimer = 3.0f;
   if (m) {
     show(m->CountDownTimerObject);
@@ -115,6 +116,10 @@ platform::Routine StopAt9GameScript::ShowResults_SP() {
 }
 
 void StopAt9GameScript::PlayersTimes_MP(int number, float time) {
+  if (number != 1 && number != 2) {
+    log().warn("PlayersTimes_MP: player number {} ignored", number);
+    return;
+  }
   auto* m = instance<MainMenuStopAT9>();
   if (number == 1) {
     Player_1_Time = time;
@@ -123,7 +128,17 @@ void StopAt9GameScript::PlayersTimes_MP(int number, float time) {
     Player_2_Time = time;
     if (m) set_text(m->Player_2_TimeText, to_text(time));
   }
-  if (++playerDone == 2) start_routine("ShowResults_MP", ShowResults_MP());
+  ++playerDone;
+  if (playerDone == 2 || (other_left_ && Stoped)) start_routine("ShowResults_MP", ShowResults_MP());
+}
+
+void StopAt9GameScript::on_other_left() {
+  // The other time will never come: the stayer's own stop (made or still to come) shows a result.
+  if (match_state() != MatchState::Playing) return;
+  other_left_ = true;
+  if (Stoped && playerDone >= 1 && !is_routine_running("StartTimer")) {
+    start_routine("ShowResults_MP", ShowResults_MP());
+  }
 }
 
 platform::Routine StopAt9GameScript::ShowResults_MP() {
@@ -132,6 +147,15 @@ platform::Routine StopAt9GameScript::ShowResults_MP() {
   log().debug("Player Time Is{}", to_text(Player_1_Time));
   auto* m = instance<MainMenuStopAT9>();
   if (!m) co_return;
+  if (other_left_ && playerDone < 2) {
+    // Alone in the room: the stayer's time, and the win.
+    const float mine_time = playerNumber == 1 ? Player_1_Time : Player_2_Time;
+    set_text(m->ResultsText, "Your Time Is : " + to_text(mine_time) + "\nYour friend left the match.");
+    show(m->ResultsPanel);
+    show(m->YouWinPanel);
+    results_shown();
+    co_return;
+  }
   set_text(m->ResultsText, platform::text_of(m->Player_1_NameText) + " Time Is : " + to_text(Player_1_Time) +
                                "\n" + platform::text_of(m->Player_2_NameText) + " Time Is : " +
                                to_text(Player_2_Time));
@@ -159,6 +183,8 @@ void StopAt9GameScript::MainMenu() {
     device().reload_scene();
     return;
   }
+  // The match ends here (the scene stays): its countdown and stopwatch must not run on.
+  end_match();
   auto* n = net();
   if (n && n->in_room()) n->leave_room(true);
   if (auto* m = instance<MainMenuStopAT9>()) m->UiUpdateCall("MultiplayerMainMenu");

@@ -40,8 +40,10 @@ class StopAt9GameScript : public party::MatchFlow {
 
  protected:
   void multiplayer_start() override { StartMPGame(); }
+  void on_other_left() override;
 
  private:
+  bool other_left_ = false;  // the other player left this match: no second time will come
   platform::Routine Startgame();
   platform::Routine StartTimer();
   platform::Routine ShowResults_SP();

@@ -10,6 +10,7 @@
 #include "platform/engine/NumberText.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Settings.h"
+#include "platform/net/NetworkService.h"
 #include "testing/Harness.h"
 #include "testing/UiDriver.h"
 
@@ -208,6 +209,70 @@ TEST_F(StopAt9, AnUnansweredTimeLeavesTheMenuAsTheWayOut) {
   ASSERT_TRUE(click(h.master(), "MatchMenuButton"));
   h.step();
   EXPECT_TRUE(active(h.master(), "MultiplayerManiMenu"));
+}
+
+TEST_F(StopAt9, MenuMidMatchThenANewMatchRunsOneStopwatch) {
+  online_match();
+  h.run_for(1.0);
+  ASSERT_TRUE(click(h.master(), "MatchMenuButton"));
+  h.run_for(0.5);
+  EXPECT_FALSE(running(0)) << "the old stopwatch ends with the match";
+  EXPECT_FALSE(active(h.master(), "CountDownTimerObject"));
+  // The friend leaves the same way; a new party from the online menu.
+  ASSERT_TRUE(click(h.friend_device(), "MatchMenuButton"));
+  h.run_for(0.5);
+  auto& m = h.master();
+  auto& f = h.friend_device();
+  ASSERT_TRUE(click(m, "CreatePartyButton"));
+  ASSERT_TRUE(h.run_until([&] { return active(m, "GenerateCodePanel") && active(f, "MultiplayerManiMenu"); }));
+  ASSERT_TRUE(click(f, "JoinPartyButton"));
+  h.step();
+  ASSERT_TRUE(testing::type(f, "JoiPartcCodeField", text(m, "PartyNametext")));
+  ASSERT_TRUE(click(f, "JoinButton"));
+  ASSERT_TRUE(h.run_until([&] { return running(0) && running(1); }, 30.0));
+  const float start = game(0).StopAt9Timer;
+  h.run_for(1.0);
+  EXPECT_NEAR(game(0).StopAt9Timer - start, 1.0f, 0.05f) << "one clock, not two";
+  stop_at(0, 8.8f);
+  h.run_for(1.5);
+  EXPECT_FALSE(active(h.master(), "ResultsPanel")) << "no result for a player who never pressed Stop";
+  stop_at(1, 9.3f);
+  ASSERT_TRUE(h.run_until([&] { return active(h.master(), "ResultsPanel"); }, 3.0));
+  EXPECT_TRUE(active(h.master(), "YouWinPanel"));
+  EXPECT_TRUE(active(h.friend_device(), "YoulosePanel"));
+}
+
+struct StayerCase {
+  const char* name;
+  bool stopped_before_the_leave;
+};
+
+class StopAt9Stayer : public StopAt9, public ::testing::WithParamInterface<StayerCase> {};
+
+TEST_P(StopAt9Stayer, TheStayersStopShowsAResultWithoutTheOtherTime) {
+  online_match();
+  if (GetParam().stopped_before_the_leave) stop_at(0, 8.9f);
+  h.run_for(0.5);
+  h.friend_device().subsystem<platform::NetworkService>()->leave_room(true);
+  h.run_for(0.5);
+  if (!GetParam().stopped_before_the_leave) stop_at(0, 8.9f);
+  ASSERT_TRUE(h.run_until([&] { return active(h.master(), "ResultsPanel"); }, 3.0));
+  EXPECT_TRUE(active(h.master(), "YouWinPanel"));
+  EXPECT_NE(text(h.master(), "ResultsText").find("left"), std::string::npos);
+  EXPECT_TRUE(click(h.master(), "LeaveButton")) << "a way back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopAt9Stayer,
+                         ::testing::Values(StayerCase{"StoppedBeforeTheLeave", true},
+                                           StayerCase{"StopsAfterTheLeave", false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(StopAt9, TimesForOtherPlayerNumbersAreIgnored) {
+  online_match();
+  game(1).PlayersTimes_MP(3, 9.0f);
+  game(1).PlayersTimes_MP(0, 9.0f);
+  EXPECT_EQ(game(1).playerDone, 0);
+  EXPECT_EQ(text(h.friend_device(), "Player_2_TimeText"), "0");
 }
 
 }  // namespace

@@ -123,8 +123,10 @@ void Animator::enter(int state) {
   state_time_ = 0.0f;
   GameObject& g = driven();
   entry_scale_ = g.transform().local_scale();
-  const auto* sprite = g.get_component<SpriteRenderer>();
+  auto* sprite = g.get_component<SpriteRenderer>();
+  sprite_ = sprite ? sprite->ref<SpriteRenderer>() : Ref<SpriteRenderer>{};
   entry_alpha_ = sprite ? sprite->color.a : 1.0f;
+  shown_frame_ = -1;
   apply_pose();
   if (const auto& on_enter = states_[static_cast<size_t>(current_)].on_enter) on_enter();
 }
@@ -154,12 +156,15 @@ void Animator::apply_pose() {
   const AnimatorState& s = states_[static_cast<size_t>(current_)];
   const bool timed = s.duration > 0.0f;
   if (!s.frames.empty() || s.alpha_to) {
-    if (auto* sprite = driven().get_component<SpriteRenderer>()) {
+    if (SpriteRenderer* sprite = sprite_.get()) {
       if (!s.frames.empty()) {
         const auto count = static_cast<long long>(s.frames.size());
         auto frame = static_cast<long long>(std::floor(state_time_ * s.frames_per_second));
         frame = s.loop_frames ? frame % count : std::min(frame, count - 1);
-        sprite->sprite = s.frames[static_cast<size_t>(frame)];
+        if (frame != shown_frame_) {
+          sprite->sprite = s.frames[static_cast<size_t>(frame)];
+          shown_frame_ = frame;
+        }
       }
       if (s.alpha_to) {
         const float k = timed ? ease(s.ease, std::min(state_time_ / s.duration, 1.0f)) : 1.0f;

@@ -13,6 +13,8 @@
 
 namespace qb::platform {
 
+class SpriteRenderer;
+
 // One state of an Animator: how long it lasts, where it goes next, and what it shows on the
 // animator's target while it runs.
 struct AnimatorState {
@@ -61,7 +63,9 @@ class Animator : public Component {
  public:
   static constexpr std::string_view kAnyState = "*";
 
-  Ref<GameObject> target;  // the object whose picture and scale the states drive; empty = own
+  // The object whose picture and scale the states drive; empty = own. It (and its
+  // SpriteRenderer) is read when a state is entered.
+  Ref<GameObject> target;
 
   void add_bool(std::string name, bool initial = false);
   void add_trigger(std::string name);
@@ -120,6 +124,8 @@ class Animator : public Component {
   std::vector<Transition> transitions_;
   int current_ = -1;
   float state_time_ = 0.0f;
+  long long shown_frame_ = -1;  // index into the state's frames last put on the sprite
+  Ref<SpriteRenderer> sprite_;  // the driven object's, found when a state is entered
   Vec3 entry_scale_{1.0f};
   float entry_alpha_ = 1.0f;
 };

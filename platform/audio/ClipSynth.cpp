@@ -125,7 +125,83 @@ void note(std::vector<float>& out, double rate, int variant) {
   }
 }
 
-double midi_hz(int note_number) { return 440.0 * std::pow(2.0, (note_number - 69) / 12.0); }
+double midi_hz(int note_number) {
+  return 440.0 * std::pow(2.0, (note_number - 69) / 12.0);
+}
+
+// A short run of notes, each starting at `start` seconds and ringing with `decay`; each note ends
+// silent before the next starts sounding, by its own release.
+struct Note {
+  double start, length, freq;
+};
+template <std::size_t N>
+void notes(std::vector<float>& out, double rate, const std::array<Note, N>& run, double decay,
+           double (*voice)(double freq, double t)) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    double v = 0.0;
+    for (const Note& n : run) {
+      const double local = t - n.start;
+      if (local < 0.0 || local > n.length) continue;
+      const double release = std::clamp((n.length - local) / 0.02, 0.0, 1.0);
+      v += attack_decay(local, 0.003, decay) * release * voice(n.freq, local);
+    }
+    out[i] = static_cast<float>(v);
+  }
+}
+
+// A bright, slightly hollow voice: odd harmonics, like a small square wave with its edges rounded.
+double bright(double freq, double t) {
+  return std::sin(kTau * freq * t) + 0.3 * std::sin(kTau * 3.0 * freq * t) +
+         0.12 * std::sin(kTau * 5.0 * freq * t);
+}
+
+// A buzzy voice for mistakes: a band-limited sawtooth (harmonics up to the eighth).
+double buzz(double freq, double t) {
+  double v = 0.0;
+  for (int k = 1; k <= 8; ++k) v += std::sin(kTau * k * freq * t) / k;
+  return v;
+}
+
+double bell(double freq, double t) {
+  return std::sin(kTau * freq * t) + 0.4 * std::sin(kTau * 2.76 * freq * t) * std::exp(-t / 0.05);
+}
+
+// A picked-up coin: a short B5 and a ringing E6 above it.
+void coin(std::vector<float>& out, double rate, int) {
+  notes(out, rate, std::array<Note, 2>{Note{0.0, 0.075, 987.77}, Note{0.075, 0.4, 1318.51}}, 0.12, bright);
+}
+
+// Something fell where it should not: a low buzz that sags in pitch.
+void foul(std::vector<float>& out, double rate, int) {
+  double phase = 0.0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double freq = 82.0 + 48.0 * std::exp(-t / 0.25);
+    phase += freq / rate;
+    double v = 0.0;
+    for (int k = 1; k <= 10; ++k) v += std::sin(kTau * k * phase) / k;
+    const double tremolo = 0.8 + 0.2 * std::sin(kTau * 11.0 * t);
+    out[i] = static_cast<float>(attack_decay(t, 0.01, 0.35) * tremolo * v);
+  }
+}
+
+// Gems cleared: a quick sparkle up a major triad, E6 G#6 B6, as bells.
+void gem_match(std::vector<float>& out, double rate, int) {
+  notes(out, rate,
+        std::array<Note, 3>{Note{0.0, 0.3, 1318.51}, Note{0.06, 0.3, 1661.22}, Note{0.12, 0.38, 1975.53}},
+        0.1, bell);
+}
+
+// A right answer: C6 then the G6 a fifth above.
+void right(std::vector<float>& out, double rate, int) {
+  notes(out, rate, std::array<Note, 2>{Note{0.0, 0.14, 1046.50}, Note{0.12, 0.33, 1567.98}}, 0.14, tone);
+}
+
+// A wrong answer: two low buzzes, the second a semitone and a half lower.
+void wrong(std::vector<float>& out, double rate, int) {
+  notes(out, rate, std::array<Note, 2>{Note{0.0, 0.16, 196.0}, Note{0.18, 0.3, 164.81}}, 0.2, buzz);
+}
 
 // A sine oscillator advanced by rotating a unit phasor: one complex multiply per sample
 // instead of a sin() call.
@@ -205,7 +281,7 @@ struct Entry {
   float peak;  // loudness after normalising
 };
 
-constexpr std::array<Entry, 14> kClips{
+constexpr std::array<Entry, 19> kClips{
     Entry{{"click", 0.05, false}, click, 0, 0.5f},      Entry{{"pop", 0.2, false}, pop, 0, 0.8f},
     Entry{{"flap", 0.16, false}, flap, 0, 0.6f},        Entry{{"ring", 1.4, false}, ring, 0, 0.6f},
     Entry{{"gameover", 1.6, false}, gameover, 0, 0.7f}, Entry{{"note0", 0.4, false}, note, 0, 0.6f},
@@ -213,6 +289,9 @@ constexpr std::array<Entry, 14> kClips{
     Entry{{"note3", 0.4, false}, note, 3, 0.6f},        Entry{{"note4", 0.4, false}, note, 4, 0.6f},
     Entry{{"note5", 0.4, false}, note, 5, 0.6f},        Entry{{"note6", 0.4, false}, note, 6, 0.6f},
     Entry{{"note7", 0.4, false}, note, 7, 0.6f},        Entry{{"music", 8.0, true}, music, 0, 0.35f},
+    Entry{{"coin", 0.5, false}, coin, 0, 0.6f},         Entry{{"foul", 0.7, false}, foul, 0, 0.7f},
+    Entry{{"match", 0.55, false}, gem_match, 0, 0.55f}, Entry{{"right", 0.5, false}, right, 0, 0.6f},
+    Entry{{"wrong", 0.55, false}, wrong, 0, 0.6f},
 };
 
 constexpr std::array<ClipInfo, kClips.size()> kInfos = [] {
@@ -246,7 +325,9 @@ void put_tag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
 
 }  // namespace
 
-std::span<const ClipInfo> catalogue() { return kInfos; }
+std::span<const ClipInfo> catalogue() {
+  return kInfos;
+}
 
 const ClipInfo* find_clip(std::string_view name) {
   const Entry* e = find_entry(name);

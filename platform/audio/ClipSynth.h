@@ -16,7 +16,8 @@ struct ClipInfo {
 };
 
 // Every clip: "click", "pop", "flap", "ring", "gameover", "note0".."note7" (a rising major
-// scale from C5) and the looping "music".
+// scale from C5), the looping "music", "coin" (picked up), "foul" (fell in), "match" (gems
+// cleared), "right" and "wrong" (an answer).
 std::span<const ClipInfo> catalogue();
 const ClipInfo* find_clip(std::string_view name);
 

@@ -28,7 +28,7 @@ double pitch(const std::vector<float>& s) {
 }
 
 TEST(ClipSynth, EveryClipIsAudibleBoundedAndHasNoClickAtItsEnds) {
-  ASSERT_EQ(catalogue().size(), 14u);
+  ASSERT_EQ(catalogue().size(), 19u);
   for (const ClipInfo& info : catalogue()) {
     SCOPED_TRACE(std::string(info.name));
     const std::vector<float> s = synthesize(info.name, kRate);
@@ -59,6 +59,38 @@ TEST(ClipSynth, NotesRiseThroughAMajorScale) {
     EXPECT_NEAR(p / previous, std::pow(2.0, steps[i - 1] / 12.0), 0.03) << "note" << i;
     previous = p;
   }
+}
+
+// Pitch from upward zero crossings between `from` and `to` seconds.
+double pitch_between(const std::vector<float>& s, double from, double to) {
+  const auto a = static_cast<std::size_t>(from * kRate);
+  const auto b = std::min(s.size(), static_cast<std::size_t>(to * kRate));
+  int crossings = 0;
+  for (std::size_t i = a + 1; i < b; ++i) {
+    if (s[i - 1] < 0.0f && s[i] >= 0.0f) ++crossings;
+  }
+  return crossings / (static_cast<double>(b - a) / kRate);
+}
+
+// Good news goes up and bad news down: the later part of each clip against its start.
+TEST(ClipSynth, CoinAndRightRiseWhileWrongAndFoulFall) {
+  struct Case {
+    const char* name;
+    double early_from, early_to, late_from, late_to;
+    bool rises;
+  };
+  const Case cases[] = {{"coin", 0.005, 0.07, 0.1, 0.2, true},
+                        {"right", 0.005, 0.11, 0.15, 0.3, true},
+                        {"wrong", 0.005, 0.15, 0.2, 0.35, false},
+                        {"foul", 0.01, 0.1, 0.4, 0.6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> s = synthesize(c.name, kRate);
+    const double early = pitch_between(s, c.early_from, c.early_to);
+    const double late = pitch_between(s, c.late_from, c.late_to);
+    EXPECT_EQ(late > early, c.rises) << early << " Hz then " << late << " Hz";
+  }
+  EXPECT_NEAR(pitch_between(synthesize("coin", kRate), 0.1, 0.2), 1318.5, 40.0);
 }
 
 TEST(ClipSynth, UnknownClipIsEmptyAndSameClipIsDeterministic) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -241,8 +242,29 @@ TEST(Random, BoundsAreRespected) {
     ASSERT_LE(u, 1.0f);
   }
   EXPECT_TRUE(saw_low);
-  EXPECT_EQ(r.range(5, 5), 5);
-  EXPECT_EQ(r.range(5, 2), 5);
+}
+
+// The first bound is inclusive and the second exclusive, whichever is larger: a coin's spin of
+// range(-1, -3) is -1 or -2. Floats take their bounds in either order, both inclusive.
+TEST(Random, IntegerRangeRunsFromTheFirstBoundTowardsTheSecondInEitherDirection) {
+  struct Case {
+    int a, b;
+    std::set<int> values;
+  };
+  const Case cases[] = {
+      {3, 8, {3, 4, 5, 6, 7}}, {-1, -3, {-1, -2}}, {5, 2, {5, 4, 3}}, {5, 5, {5}}, {5, 6, {5}}, {6, 5, {6}}};
+  Random r(7);
+  for (const Case& c : cases) {
+    std::set<int> seen;
+    for (int i = 0; i < 400; ++i) seen.insert(r.range(c.a, c.b));
+    EXPECT_EQ(seen, c.values) << c.a << ", " << c.b;
+  }
+  for (int i = 0; i < 400; ++i) {
+    const float f = r.range(2.0f, -1.0f);
+    ASSERT_GE(f, -1.0f);
+    ASSERT_LE(f, 2.0f);
+  }
+  EXPECT_EQ(r.range(1.5f, 1.5f), 1.5f);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 namespace qb::platform {
 
-int Random::range(int min, int max) {
-  if (max <= min) return min;
-  std::uniform_int_distribution<int> d(min, max - 1);
+int Random::range(int a, int b) {
+  if (a == b) return a;
+  std::uniform_int_distribution<int> d(a < b ? a : b + 1, a < b ? b - 1 : a);
   return d(engine_);
 }
 

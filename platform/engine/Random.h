@@ -10,8 +10,9 @@ class Random {
   explicit Random(std::uint64_t seed = 0x5eed'1234u) : engine_(seed) {}
 
   void seed(std::uint64_t seed) { engine_.seed(seed); }
-  // Integer in [min, max): lower bound inclusive, upper exclusive; returns min when max <= min.
-  int range(int min, int max);
+  // An integer from the first bound, inclusive, towards the second, exclusive: [a, b) when a < b,
+  // (b, a] when b < a (so range(-1, -3) is -1 or -2), and a when they are equal.
+  int range(int a, int b);
   // Float in [min, max], both bounds inclusive; the bounds may come in either order.
   float range(float min, float max);
   // Float in [0, 1], both inclusive.

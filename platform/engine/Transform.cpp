@@ -65,6 +65,14 @@ void Transform::rotate(Vec3 euler_degrees, bool world_space) {
   }
 }
 
+void Transform::rotate_around(Vec3 point, Vec3 axis, float degrees) {
+  const float length = glm::length(axis);
+  if (!(length > 1e-6f)) return;
+  const Quat q = glm::angleAxis(glm::radians(degrees), axis / length);
+  set_position(point + q * (position() - point));
+  set_rotation(q * rotation());
+}
+
 void Transform::look_at(Vec3 target, Vec3 world_up) {
   const Vec3 dir = target - position();
   if (glm::length(dir) < 1e-6f) return;

@@ -38,6 +38,10 @@ class Transform {
   Vec3 right() const;    // +X
   void translate(Vec3 delta, bool world_space = false);
   void rotate(Vec3 euler_degrees, bool world_space = false);
+  // Turns the object about the world line through `point` along `axis` by `degrees`, moving its
+  // position round the line and turning its rotation with it (positive turns +Z towards +X about
+  // +Y, as a positive euler y does). A zero axis does nothing.
+  void rotate_around(Vec3 point, Vec3 axis, float degrees);
   void look_at(Vec3 target, Vec3 world_up = {0, 1, 0});
 
   Mat4 local_matrix() const;

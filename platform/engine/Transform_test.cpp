@@ -49,5 +49,26 @@ TEST(Transform, EulerAnglesRoundTrip) {
   expect_near(quat_from_euler_deg({0, 0, 90}) * Vec3{1, 0, 0}, {0, 1, 0});
 }
 
+// Stack builder's camera circling the tower after a miss.
+TEST(Transform, RotateAroundCirclesAPointKeepingTheDistanceAndTurnsTheRotationWithIt) {
+  Device d;
+  d.scenes().add(0, "s", [](Scene&) {});
+  d.load_scene_now(0);
+  GameObject& cam = d.scene()->create_object("camera");
+  cam.transform().set_position({-1, 3, -1});
+  cam.transform().set_euler_angles({45, 45, 0});
+  const Vec3 forward = cam.transform().forward();
+
+  cam.transform().rotate_around({0, 0, 0}, {0, 1, 0}, 90.0f);
+  expect_near(cam.transform().position(), {-1, 3, 1});
+  expect_near(cam.transform().euler_angles(), {45, 135, 0});  // the same turn as a euler y of 90
+  expect_near(cam.transform().forward(), quat_from_euler_deg({0, 90, 0}) * forward);
+
+  for (int i = 0; i < 4; ++i) cam.transform().rotate_around({0, 0, 0}, {0, 2, 0}, 67.5f);  // 270 more
+  expect_near(cam.transform().position(), {-1, 3, -1});
+  cam.transform().rotate_around({5, 0, 0}, {0, 0, 0}, 30.0f);
+  expect_near(cam.transform().position(), {-1, 3, -1});
+}
+
 }  // namespace
 }  // namespace qb::platform

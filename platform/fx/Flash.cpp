@@ -9,9 +9,11 @@ namespace qb::platform {
 
 void Flash::start() {
   start_scale_ = transform().local_scale();
-  if (const auto* s = game_object().get_component<SpriteRenderer>()) {
+  if (auto* s = game_object().get_component<SpriteRenderer>()) sprite_ = s->ref<SpriteRenderer>();
+  if (auto* m = game_object().get_component<MeshRenderer>()) mesh_ = m->ref<MeshRenderer>();
+  if (const SpriteRenderer* s = sprite_.get()) {
     alpha_ = s->color.a;
-  } else if (const auto* m = game_object().get_component<MeshRenderer>()) {
+  } else if (const MeshRenderer* m = mesh_.get()) {
     alpha_ = m->color.a;
   }
 }
@@ -30,8 +32,8 @@ void Flash::update() {
 
 void Flash::apply() {
   const float a = alpha_ < 0.0f ? 0.0f : alpha_;
-  if (auto* s = game_object().get_component<SpriteRenderer>()) s->color.a = a;
-  if (auto* m = game_object().get_component<MeshRenderer>()) m->color.a = a;
+  if (SpriteRenderer* s = sprite_.get()) s->color.a = a;
+  if (MeshRenderer* m = mesh_.get()) m->color.a = a;
 }
 
 }  // namespace qb::platform

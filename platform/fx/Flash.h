@@ -1,14 +1,19 @@
 #pragma once
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
 
 namespace qb::platform {
+
+class MeshRenderer;
+class SpriteRenderer;
 
 // A one-shot flash (a halo, a glint): each frame its object's sprite and mesh colours lose
 // `fade_per_second` x frame time of alpha and its scale grows by `grow_per_second` x frame time
 // times its scale at the start; once the alpha is below `destroy_below` the object is destroyed.
 // Disabling the component freezes it where it is (a game that stops its effects on a loss).
-// The starting alpha is that of the object's SpriteRenderer, else its MeshRenderer.
+// It drives the SpriteRenderer and MeshRenderer the object has at start; the starting alpha is
+// the sprite's, else the mesh's.
 class Flash : public Component {
  public:
   float fade_per_second = 1.0f;  // alpha lost per second
@@ -23,6 +28,8 @@ class Flash : public Component {
  private:
   void apply();
 
+  Ref<SpriteRenderer> sprite_;  // found at start
+  Ref<MeshRenderer> mesh_;
   float alpha_ = 1.0f;
   Vec3 start_scale_{1.0f};
   bool gone_ = false;

@@ -33,10 +33,17 @@ void SpriteBurst::emit() {
       if (GameObject* o = p.get()) device().destroy_immediate(*o);
     }
     particles_.clear();
+    renderers_.clear();
     for (size_t i = 0; i < n; ++i) {
       GameObject& o = scene().create_object(game_object().name() + " sprite", &game_object());
-      o.add_component<SpriteRenderer>();
+      renderers_.push_back(o.add_component<SpriteRenderer>().ref<SpriteRenderer>());
       particles_.push_back(o.ref());
+    }
+  }
+  for (const Ref<SpriteRenderer>& r : renderers_) {
+    if (SpriteRenderer* sr = r.get()) {
+      sr->sprite = sprite;
+      sr->sorting_order = sorting_order;
     }
   }
   velocity_.resize(n);
@@ -81,11 +88,9 @@ void SpriteBurst::place() {
     if (!o) continue;
     const Vec2 at = velocity_[i] * travel + fall;
     o->transform().set_local_position({at.x, at.y, 0.0f});
-    if (auto* r = o->get_component<SpriteRenderer>()) {
-      r->sprite = sprite;
+    if (SpriteRenderer* r = renderers_[i].get()) {
       r->color = c;
       r->size = Vec2{side};
-      r->sorting_order = sorting_order;
     }
   }
 }

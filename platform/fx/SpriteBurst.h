@@ -9,6 +9,8 @@
 
 namespace qb::platform {
 
+class SpriteRenderer;
+
 // A burst of little sprites (sparkles, shards) thrown out from the object's centre, each flying
 // straight out, slowing under `drag`, pulled by `gravity`, shrinking to `end_size` and fading out
 // over `lifetime`. The sprites are children of the object (its rotation turns the pattern, its
@@ -43,6 +45,7 @@ class SpriteBurst : public Component {
   void place();
 
   std::vector<Ref<GameObject>> particles_;
+  std::vector<Ref<SpriteRenderer>> renderers_;
   std::vector<Vec2> velocity_;  // the start velocity of each sprite
   float age_ = 0.0f;
   bool done_ = false;

@@ -174,6 +174,12 @@ bool Input::key_up(std::string_view name) const {
   return it != keys_.end() && frame_ >= 0 && it->second.up_frame == frame_;
 }
 
+bool Input::any_key_down() const {
+  if (pointer_down()) return true;
+  return frame_ >= 0 && std::any_of(keys_.begin(), keys_.end(),
+                                    [&](const auto& kv) { return kv.second.down_frame == frame_; });
+}
+
 // --- axes ---------------------------------------------------------------------------------------
 
 void Input::define_axis(std::string name, std::vector<std::string> negative_keys,
@@ -306,6 +312,35 @@ float Input::control_axis(std::string_view name) const {
     if (s.binding.vertical_axis == name) sum += v.y;
   }
   return std::clamp(sum, -1.0f, 1.0f);
+}
+
+// --- drag areas ---------------------------------------------------------------------------------
+
+float Input::drag_axis(std::string_view area, std::string_view axis) const {
+  assert((axis == kMouseX || axis == kMouseY) && "a drag axis is \"Mouse X\" or \"Mouse Y\"");
+  auto it = drag_areas_.find(area);
+  if (it == drag_areas_.end() || it->second.frame != frame_ || frame_ < 0) return 0.0f;
+  const Vec2 t = it->second.travel;
+  return axis == kMouseX ? t.x / kPointerAxisUnits : axis == kMouseY ? -t.y / kPointerAxisUnits : 0.0f;
+}
+
+Registration Input::register_drag_area(std::string name) {
+  ++drag_areas_[name].registrations;
+  return Registration(alive_, [this, name] {
+    auto it = drag_areas_.find(name);
+    if (it != drag_areas_.end() && --it->second.registrations <= 0) drag_areas_.erase(it);
+  });
+}
+
+void Input::add_drag(std::string_view area, Vec2 travel) {
+  auto it = drag_areas_.find(area);
+  if (it == drag_areas_.end()) return;
+  DragArea& a = it->second;
+  if (a.frame != frame_) {
+    a.frame = frame_;
+    a.travel = Vec2{0.0f};
+  }
+  a.travel += travel;
 }
 
 // --- taps ---------------------------------------------------------------------------------------

@@ -76,6 +76,9 @@ class Input : public Subsystem {
   bool key_down(std::string_view name) const;  // pressed this frame
   bool key(std::string_view name) const;       // held
   bool key_up(std::string_view name) const;    // released this frame
+  // A key (keyboard, or an on-screen button bound to a key) or the pointer went down this frame,
+  // wherever the pointer landed, over UI too.
+  bool any_key_down() const;
 
   // --- axes -----------------------------------------------------------------------------------
   // "Horizontal" (left/right arrows, a/d), "Vertical" (up/down arrows, w/s; up positive), and
@@ -107,6 +110,16 @@ class Input : public Subsystem {
   Registration register_control(std::string name, ControlBinding binding = {});
   void press_control(std::string_view name);
   void release_control(std::string_view name);
+
+  // --- drag areas ---------------------------------------------------------------------------
+  // The travel this frame of a press that began on the drag area registered under `area`, read
+  // like "Mouse X" / "Mouse Y" (reference units / kPointerAxisUnits, Mouse Y up-positive); `axis`
+  // is one of those two names. 0 while no such area is registered (hidden or disabled), and for
+  // drags that began anywhere else.
+  float drag_axis(std::string_view area, std::string_view axis) const;
+  // Called by the DragArea UI component.
+  Registration register_drag_area(std::string name);
+  void add_drag(std::string_view area, Vec2 travel);  // reference units, y down
 
   // --- taps -----------------------------------------------------------------------------------
   using TapResolver = std::function<GameObject*(Vec2 screen)>;
@@ -147,6 +160,11 @@ class Input : public Subsystem {
     Vec2 value{0.0f};
     double until = 0.0;  // unscaled device time
   };
+  struct DragArea {
+    int registrations = 0;
+    Vec2 travel{0.0f};  // reference units, y down, during `frame`
+    long long frame = -1;
+  };
   struct Control {
     int registrations = 0;
     ControlBinding binding;
@@ -178,6 +196,7 @@ class Input : public Subsystem {
   std::map<std::string, Stick, std::less<>> sticks_;
   std::map<std::string, ScriptedStick, std::less<>> scripted_sticks_;
   std::map<std::string, Control, std::less<>> controls_;
+  std::map<std::string, DragArea, std::less<>> drag_areas_;
 
   int next_id_ = 0;
   std::map<int, TapResolver> tap_resolvers_;  // by registration order

@@ -244,6 +244,30 @@ TEST_F(InputTest, OnScreenButtonsActLikeKeysAndDriveControlAxes) {
   EXPECT_FALSE(in.control("Right"));
 }
 
+// Stack builder drops a block on any key or any press, over UI or not.
+TEST_F(InputTest, AnyKeyDownIsAKeyOrAPressInThisFrameOnly) {
+  frame();
+  EXPECT_FALSE(in.any_key_down());
+  in.press_key("x");
+  frame();
+  EXPECT_TRUE(in.any_key_down());
+  frame();
+  EXPECT_FALSE(in.any_key_down()) << "held is not down";
+  in.release_key("x");
+  frame();
+  EXPECT_FALSE(in.any_key_down()) << "a release is not a press";
+  Registration ui = in.add_ui_hit_test([](Vec2) { return true; });
+  in.pointer_down({10, 10});
+  frame();
+  EXPECT_TRUE(in.any_key_down());
+  in.pointer_up({10, 10});
+  frame();
+  EXPECT_FALSE(in.any_key_down());
+  Registration jump = in.register_control("Jump", {"space", "", 0.0f});
+  in.press_control("Jump");
+  EXPECT_TRUE(in.any_key_down()) << "an on-screen button bound to a key";
+}
+
 TEST(InputRegistration, OutlivingTheInputIsSafe) {
   Registration r;
   {

@@ -70,6 +70,52 @@ TEST_F(Pad, TouchButtonHoldsItsKeyWhileThePressLasts) {
   EXPECT_FALSE(get<TouchButton>("Jump").held());
 }
 
+// Helix jump's swipe area over the middle of the screen, and a button outside it.
+struct Swipe : UiRig, ::testing::Test {
+  void SetUp() override {
+    build([](Scene& s) {
+      auto& root = ui::canvas(s, "Controls");
+      ui::drag_area(root, "SwipeController", Placement::at(Anchor::Center, {720, 600}, {0, 0}));
+    });
+  }
+  float swipe() const { return input.drag_axis("SwipeController", "Mouse X"); }
+};
+
+TEST_F(Swipe, OnlyADragThatBeganOnTheAreaFeedsItsAxisAndAHiddenAreaReadsZero) {
+  input.pointer_down({300, 640});
+  frame();
+  EXPECT_EQ(swipe(), 0.0f) << "a press alone does not move";
+  input.pointer_move({340, 650});
+  input.pointer_move({400, 660});
+  frame();
+  EXPECT_FLOAT_EQ(swipe(), 100.0f / Input::kPointerAxisUnits);
+  EXPECT_FLOAT_EQ(input.drag_axis("SwipeController", "Mouse Y"), -20.0f / Input::kPointerAxisUnits);
+  frame();
+  EXPECT_EQ(swipe(), 0.0f) << "no travel this frame";
+  input.pointer_move({200, 100});  // out of the area: the press still owns the drag
+  frame();
+  EXPECT_FLOAT_EQ(swipe(), -200.0f / Input::kPointerAxisUnits);
+  input.pointer_up({180, 100});
+  frame();
+  EXPECT_FLOAT_EQ(swipe(), -20.0f / Input::kPointerAxisUnits) << "the last bit up to the release";
+
+  input.pointer_down({300, 100});  // begins above the area
+  input.pointer_move({500, 640});
+  frame();
+  EXPECT_EQ(swipe(), 0.0f);
+  EXPECT_NE(input.axis("Mouse X"), 0.0f) << "the plain pointer axis still sees it";
+  input.pointer_up({500, 640});
+  frame();
+
+  input.pointer_down({300, 640});
+  frame();
+  find("SwipeController").set_active(false);
+  input.pointer_move({400, 640});
+  frame();
+  EXPECT_EQ(swipe(), 0.0f);
+  EXPECT_EQ(input.drag_axis("Nowhere", "Mouse X"), 0.0f);
+}
+
 TEST(Toggle, TapFlipsAndTellsListenersAndTheCheckmarkFollows) {
   UiRig rig;
   std::vector<bool> heard;

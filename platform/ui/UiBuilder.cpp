@@ -185,6 +185,10 @@ TouchButton& touch_button(Parent parent, std::string name, const Placement& rect
   return b;
 }
 
+DragArea& drag_area(Parent parent, std::string name, const Placement& rect) {
+  return element(parent, std::move(name), rect).add_component<DragArea>();
+}
+
 namespace {
 LayoutGroup& group(Parent parent, std::string name, const Placement& rect, LayoutDirection dir,
                    float spacing, Margins padding) {

@@ -19,6 +19,7 @@
 #include "platform/ui/ButtonStyle.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/DragArea.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Joystick.h"
@@ -85,6 +86,9 @@ Joystick& joystick(Parent parent, std::string name, const Placement& rect,
 // An on-screen hold button with a round look and a "Label" child.
 TouchButton& touch_button(Parent parent, std::string name, const Placement& rect, std::string label,
                           ControlBinding binding = {});
+
+// An invisible area whose drags feed Input::drag_axis(name, ...).
+DragArea& drag_area(Parent parent, std::string name, const Placement& rect);
 
 // Groups that place their children: a vertical list, a horizontal row, a grid of cells.
 LayoutGroup& vstack(Parent parent, std::string name, const Placement& rect,

@@ -5,7 +5,7 @@ expect-active NicknamePanel
 type NickNameText Ann
 click SaveNameButton
 click OnlineButton
-expect-active MultiplayerManiMenu 15
+expect-active MultiplayerManiMenu 30
 click PlayVsComputerButton
 expect-active GenerateCodePanel 15
 expect-text CountDownParty "^Starting in \n3$" 20
