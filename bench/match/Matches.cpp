@@ -4,6 +4,8 @@
 #include "games/balloon_pop/Scene.h"
 #include "games/coins/BotGetTheCoins.h"
 #include "games/coins/Scene.h"
+#include "games/dodge/DodgeBot.h"
+#include "games/dodge/Scene.h"
 #include "games/score_it/Scene.h"
 #include "games/score_it/ScoreItBot.h"
 #include "games/stop_at_9/Scene.h"
@@ -31,6 +33,7 @@ const std::vector<MatchEntry>& matches() {
                                           games::stop_at_9::register_scene),
       entry<games::score_it::ScoreItBot>("Score it", games::score_it::kBuildIndex,
                                          games::score_it::register_scene),
+      entry<games::dodge::DodgeBot>("Dodge", games::dodge::kBuildIndex, games::dodge::register_scene),
       entry<games::coins::BotGetTheCoins>("Get the coins", games::coins::kBuildIndex, games::coins::register_scene),
       entry<games::balloon_pop::BalloonPopBot>("Balloon pop", games::balloon_pop::kBuildIndex,
                                                games::balloon_pop::register_scene),
