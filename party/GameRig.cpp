@@ -25,16 +25,20 @@ AudioSource& clip_source(GameObject& holder, const std::string& clip) {
   return source;
 }
 
-void name_card(ui::Parent bar, const std::string& name, const std::string& name_text, const std::string& score_name,
-               Color color, float width, const RigHud& hud, PanelRef& card_field, TextRef& name_field,
-               TextRef& score_field) {
+void name_card(ui::Parent bar, const std::string& name, const std::string& name_text,
+               const std::string& score_name, Color color, float width, const RigHud& hud,
+               PanelRef& card_field, TextRef& name_field, TextRef& score_field) {
   Panel& card = ui::card(bar, name, Placement::sized(width, hud.height), Theme::surface);
   card.border_color = color;
   card.border_width = Theme::border_width;
-  Text& n = ui::fitted_text(card, name_text, Placement::top(kNameLineHeight, Theme::space_s), "", Theme::font_body,
-                            color);
-  Text& s = ui::text(card, score_name, Placement::bottom(hud.height - kNameLineHeight - 20.0f, Theme::space_s),
-                     hud.score_text, hud.score_font);
+  Text& n = ui::fitted_text(card, name_text, Placement::top(kNameLineHeight, Theme::space_s), "",
+                            Theme::font_body, color);
+  // One line: a long name shrinks, then ends with an ellipsis, clear of the score under it.
+  n.wrap = false;
+  n.ellipsis = true;
+  Text& s =
+      ui::text(card, score_name, Placement::bottom(hud.height - kNameLineHeight - 20.0f, Theme::space_s),
+               hud.score_text, hud.score_font);
   s.bold = true;
   card_field = card.game_object().ref();
   name_field = n.ref<Text>();
@@ -43,16 +47,18 @@ void name_card(ui::Parent bar, const std::string& name, const std::string& name_
 
 void build_hud(GameObject& screen, MenuController& menu, const RigHud& hud) {
   if (hud.name_cards) {
-    auto& bar = ui::hstack(screen, "HudBar", Placement::top(hud.height, Theme::screen_margin), Theme::space_s);
+    auto& bar =
+        ui::hstack(screen, "HudBar", Placement::top(hud.height, Theme::screen_margin), Theme::space_s);
     const float width = hud.clock ? kNameCardWidthWithClock : kNameCardWidth;
     name_card(bar, "Player_1NameOBJ", "Player_1_NameText", hud.score_names[0], Theme::player_one, width, hud,
               menu.Player_1NameOBJ, menu.Player_1_NameText, menu.Player_1_TimeText);
     if (hud.clock) {
-      Panel& card = ui::card(bar, "GameTimeCard", Placement::sized(kClockCardWidth, hud.height), Theme::surface_alt);
-      ui::text(card, "GameTimeLabel", Placement::top(40, Theme::space_s), hud.clock_caption, Theme::font_caption,
-               Theme::text_muted);
-      Text& t = ui::text(card, hud.clock_name, Placement::bottom(80, Theme::space_s), hud.clock_text, Theme::font_title,
-                         Theme::accent);
+      Panel& card =
+          ui::card(bar, "GameTimeCard", Placement::sized(kClockCardWidth, hud.height), Theme::surface_alt);
+      ui::text(card, "GameTimeLabel", Placement::top(40, Theme::space_s), hud.clock_caption,
+               Theme::font_caption, Theme::text_muted);
+      Text& t = ui::text(card, hud.clock_name, Placement::bottom(80, Theme::space_s), hud.clock_text,
+                         Theme::font_title, Theme::accent);
       t.bold = true;
       menu.GameTimeText = t.ref<Text>();
     }
@@ -67,8 +73,8 @@ void build_hud(GameObject& screen, MenuController& menu, const RigHud& hud) {
       p.raycast_target = false;  // never in the way of a tap on the game
       p.border_color = color;
       p.border_width = Theme::border_width;
-      Text& t = ui::fitted_text(p, name + "Text", Placement::stretch({Theme::space_xs, 0}), "", Theme::font_caption,
-                                color, 16.0f);
+      Text& t = ui::fitted_text(p, name + "Text", Placement::stretch({Theme::space_xs, 0}), "",
+                                Theme::font_caption, color, 16.0f);
       auto& display = p.game_object().add_component<DisplayPlayerName>();
       display.NameText = t.ref<Text>();
       display.Offset = hud.name_label_offset;
@@ -131,8 +137,8 @@ OnlineMenus build_menus(Scene& scene, MenuController& menu, PartyManager& party,
   menus.game_layer = &ui::element(*menus.game_play_screen, "GameLayer", Placement::fill());
   build_hud(*menus.game_play_screen, menu, options.hud);
   if (actions.match_menu) {
-    ui::button(*menus.game_play_screen, "MatchMenuButton", options.match_menu_placement, options.match_menu_label,
-               actions.match_menu, ButtonStyle::secondary());
+    ui::button(*menus.game_play_screen, "MatchMenuButton", options.match_menu_placement,
+               options.match_menu_label, actions.match_menu, ButtonStyle::secondary());
   }
   return menus;
 }

@@ -475,7 +475,9 @@ void MatchFlow::MP_ReplayRejected() {
   }
   if (replay_ == ReplayState::Rejected) return;  // both rejected at once: this device leaves anyway
   if (state_ != MatchState::Idle) {
-    // Also a start that crossed the rejection: the rejecter will not play it.
+    // Also a start that crossed the rejection: the rejecter will not play it, so its countdown and
+    // whatever else it set going stop here.
+    if (state_ == MatchState::Playing) end_match();
     replay_ = ReplayState::Rejected;
     state_ = MatchState::Ended;
   }

@@ -1,12 +1,12 @@
 #include "party/MenuController.h"
 
-#include "platform/ui/UiRefs.h"
+#include "party/PartyManager.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 #include "platform/input/Input.h"
-#include "party/PartyManager.h"
 #include "platform/net/NetworkService.h"
+#include "platform/ui/UiRefs.h"
 #include "shell/ProfileKeys.h"
 #include "shell/Soundmanager.h"
 
@@ -21,9 +21,7 @@ using platform::text_of;
 using platform::text_units;
 
 MenuController::MenuController(MenuTraits traits) : traits_(traits) {
-  auto show_only = [this](PanelRef MenuController::*panel) {
-    return [this, panel] { show(this->*panel); };
-  };
+  auto show_only = [this](PanelRef MenuController::*panel) { return [this, panel] { show(this->*panel); }; };
   states_ = {
       {"MultiplayerMainMenu", show_only(&MenuController::MultiplayerManiMenu)},
       {"GeneratingCode", show_only(&MenuController::GeneratingCodePanel)},
@@ -49,7 +47,9 @@ MenuController::MenuController(MenuTraits traits) : traits_(traits) {
   }
 }
 
-void MenuController::awake() { register_instance<MenuController>(this); }
+void MenuController::awake() {
+  register_instance<MenuController>(this);
+}
 
 void MenuController::start() {
   before_menu_start();
@@ -59,7 +59,8 @@ void MenuController::start() {
 }
 
 void MenuController::update() {
-  if (const auto* input = device().subsystem<platform::Input>(); input && input->key_down("escape")) go_back();
+  if (const auto* input = device().subsystem<platform::Input>(); input && input->key_down("escape"))
+    go_back();
   if (!traits_.nickname_rule || !shown(NicknamePanel)) return;
   set_interactable(SaveNameButton, text_units(text_of(NickNameText)) > 2);
 }
@@ -72,8 +73,9 @@ void MenuController::go_back() {
     UiUpdateCall("MultiplayerMainMenu");
     return;
   }
-  const PanelRef* over[] = {&NicknamePanel, &ConnectingPanel, &GeneratingCodePanel, &GenerateCodePanel,
-                            &ValidatingInviteCodePanel, &MultiplayerManiMenu, &Game_play_screen};
+  const PanelRef* over[] = {&NicknamePanel,     &ConnectingPanel,           &GeneratingCodePanel,
+                            &GenerateCodePanel, &ValidatingInviteCodePanel, &MultiplayerManiMenu,
+                            &Game_play_screen};
   for (const PanelRef* p : over) {
     if (shown(*p)) return;
   }
@@ -83,6 +85,8 @@ void MenuController::go_back() {
 void MenuController::SaveNickName() {
   shell::set(device().settings(), shell::kPlayerName, text_of(NickNameText));
   UiUpdateCall("null");
+  // The saved name closes its panel also where the state switches leave it alone.
+  hide(NicknamePanel);
 }
 
 void MenuController::Play_Button_Click() {
@@ -119,18 +123,20 @@ void MenuController::Replay() {
   }
 }
 
-void MenuController::ExitGame() { device().load_scene(0); }
+void MenuController::ExitGame() {
+  device().load_scene(0);
+}
 
 void MenuController::hide_switchable_panels() {
   if (traits_.hide_list != MenuTraits::HideList::Short) {
-    for (const PanelRef* p : {&YoulosePanel, &YouWinPanel, &DrawPanel, &ReplayRequestRecieved,
-                           &WaotingForReplayResponse}) {
+    for (const PanelRef* p :
+         {&YoulosePanel, &YouWinPanel, &DrawPanel, &ReplayRequestRecieved, &WaotingForReplayResponse}) {
       hide(*p);
     }
   }
-  for (const PanelRef* p : {&MultiplayerManiMenu, &ConnectingPanel, &ConnectionFailedPanel,
-                         &GeneratingCodePanel, &GenerateCodePanel, &IntroduceCodePanel,
-                         &ValidatingInviteCodePanel}) {
+  for (const PanelRef* p :
+       {&MultiplayerManiMenu, &ConnectingPanel, &ConnectionFailedPanel, &GeneratingCodePanel,
+        &GenerateCodePanel, &IntroduceCodePanel, &ValidatingInviteCodePanel}) {
     hide(*p);
   }
   if (traits_.hide_list != MenuTraits::HideList::WithResultsNoNickname) hide(NicknamePanel);

@@ -261,7 +261,8 @@ void SecondFamilyManager::Score() {
 namespace {
 
 template <class Manager>
-void build(Scene& scene, party::MenuTraits traits, party::FlowTraits flow, const char* title) {
+void build(Scene& scene, party::MenuTraits traits, party::FlowTraits flow, party::PartyTraits party_traits,
+           const char* title) {
   scene.create_object("Main Camera").add_component<Camera>();
   scene.create_object("ShareAndRate").add_component<shell::ShareAndRate>();
   GameObject& gm = scene.create_object("GameManager");
@@ -269,7 +270,7 @@ void build(Scene& scene, party::MenuTraits traits, party::FlowTraits flow, const
   auto& game = gm.add_component<Manager>(flow);
   GameObject& nm = scene.create_object("NetworkManager");
   nm.add_component<NetworkView>().view_id = 2;
-  auto& party = nm.add_component<TestParty>();
+  auto& party = nm.add_component<TestParty>(party_traits);
   auto& menu = scene.create_object("MenuController").add_component<TestMenu>(traits);
 
   party::OnlineMenuOptions options;
@@ -304,14 +305,14 @@ void build(Scene& scene, party::MenuTraits traits, party::FlowTraits flow, const
 }  // namespace
 
 void register_test_scene(SceneRegistry& registry, int build_index, TestFamily family, party::FlowTraits flow,
-                         party::MenuTraits menu) {
+                         party::MenuTraits menu, party::PartyTraits party) {
   if (family == TestFamily::First) {
-    registry.add(build_index, "Test first family", [flow, menu](Scene& s) {
-      build<FirstFamilyManager>(s, menu, flow, "First family");
+    registry.add(build_index, "Test first family", [flow, menu, party](Scene& s) {
+      build<FirstFamilyManager>(s, menu, flow, party, "First family");
     });
   } else {
-    registry.add(build_index, "Test second family", [flow, menu](Scene& s) {
-      build<SecondFamilyManager>(s, menu, flow, "Second family");
+    registry.add(build_index, "Test second family", [flow, menu, party](Scene& s) {
+      build<SecondFamilyManager>(s, menu, flow, party, "Second family");
     });
   }
 }

@@ -34,6 +34,7 @@ class TestMenu : public party::MenuController {
 class TestParty : public party::PartyManager {
  public:
   TestParty() : PartyManager({}) {}
+  explicit TestParty(party::PartyTraits traits) : PartyManager(traits) {}
   void awake() override;
 
  protected:
@@ -110,7 +111,7 @@ party::FlowTraits second_family_traits(party::FlowTraits::Announce announce);
 enum class TestFamily { First, Second };
 // Registers one more test scene at `build_index` with the given traits.
 void register_test_scene(platform::SceneRegistry& registry, int build_index, TestFamily family,
-                         party::FlowTraits flow, party::MenuTraits menu = {});
+                         party::FlowTraits flow, party::MenuTraits menu = {}, party::PartyTraits party = {});
 void register_test_game(platform::SceneRegistry& registry);
 
 }  // namespace qb::testing

@@ -6,6 +6,8 @@
 #include "games/coins/Scene.h"
 #include "games/dodge/DodgeBot.h"
 #include "games/dodge/Scene.h"
+#include "games/match3/Match3Bot.h"
+#include "games/match3/Scene.h"
 #include "games/score_it/Scene.h"
 #include "games/score_it/ScoreItBot.h"
 #include "games/stop_at_9/Scene.h"
@@ -37,6 +39,8 @@ const std::vector<MatchEntry>& matches() {
       entry<games::coins::BotGetTheCoins>("Get the coins", games::coins::kBuildIndex, games::coins::register_scene),
       entry<games::balloon_pop::BalloonPopBot>("Balloon pop", games::balloon_pop::kBuildIndex,
                                                games::balloon_pop::register_scene),
+      entry<games::match3::Match3Bot>("Match-3 duel", games::match3::kBuildIndex,
+                                      games::match3::register_scene),
   };
   return all;
 }
