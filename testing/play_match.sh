@@ -3,11 +3,13 @@
 # Starts quillbox-relay on a free loopback port and two headless apps with their own profiles that
 # play the two scripts against it. Exit 0 when both scripts held; each side's output is printed.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 relay=$1 quillbox=$2 dir=$3 scene=$4 master=$5 friend=$6
 shift 6
 flags=("$@")  # go to both apps as they are (--layout-check)
 rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
 export XDG_CONFIG_HOME="$dir/config" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_VIDEODRIVER=dummy
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 "$relay" --port 0 --log-level warn > relay.out 2>&1 &
 relay_pid=$!

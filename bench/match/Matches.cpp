@@ -10,6 +10,8 @@
 #include "games/match3/Scene.h"
 #include "games/score_it/Scene.h"
 #include "games/score_it/ScoreItBot.h"
+#include "games/stack_builder/BotStackBuilder.h"
+#include "games/stack_builder/Scene.h"
 #include "games/stop_at_9/Scene.h"
 #include "games/stop_at_9/StopAt9Bot.h"
 #include "platform/engine/Device.h"
@@ -41,6 +43,8 @@ const std::vector<MatchEntry>& matches() {
                                                games::balloon_pop::register_scene),
       entry<games::match3::Match3Bot>("Match-3 duel", games::match3::kBuildIndex,
                                       games::match3::register_scene),
+      entry<games::stack_builder::BotStackBuilder>("Stack builder", games::stack_builder::kBuildIndex,
+                                                   games::stack_builder::register_scene),
   };
   return all;
 }
