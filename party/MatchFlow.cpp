@@ -288,7 +288,7 @@ void MatchFlow::AnounceWinner(int winnerID) {
 void MatchFlow::announce_outcome(int winner) {
   if (!mark_over()) return;
   on_results(winner);
-  if (auto* a = ads()) a->show_banner();
+  if (auto* a = ads(); a && (!traits_.results_banner_on_master_only || is_master())) a->show_banner();
   auto* m = menu();
   if (!m) return;
   set_text(m->ResultsText, results_text(winner));

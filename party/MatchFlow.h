@@ -63,6 +63,7 @@ struct FlowTraits {
   bool reload_on_disconnect = false;        // first family (others reload through the party manager)
   bool countdown_says_go = false;           // the in-game countdown shows "GO!" instead of "0"
   bool results_show_replay_button = false;  // the results show ReplayRequestButton (not Helix jump, Match-3, Racer)
+  bool results_banner_on_master_only = false;  // the announced result shows the banner on the master only
 
   // Presets per family; change single fields of the copy for a game's own row.
   static constexpr FlowTraits first_family() {
