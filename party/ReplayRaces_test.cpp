@@ -1,6 +1,7 @@
 // The replay handshake when the two devices' messages cross, and a relay lost in the middle of a
 // match, in each family of game managers.
 #include "party/FlowScene_test.h"
+#include "platform/engine/Log.h"
 
 namespace qb::party {
 namespace {
@@ -168,6 +169,24 @@ TEST_P(AfterLeave, AWaitingRequesterIsFreedWhenTheOtherLeaves) {
   ASSERT_TRUE(active(f(), "WaotingForReplayResponse"));
   leave(m());
   expect_stayer_can_leave(f());
+}
+
+TEST_P(AfterLeave, AStartTheMasterSentJustBeforeLeavingIsStillAStartFromTheMaster) {
+  ASSERT_TRUE(results_on());
+  ask(f());
+  h->run_for(lag());
+  ASSERT_TRUE(active(m(), "ReplayRequestRecieved"));
+  flow(m()).AcceptRequest();  // the new start goes out at once...
+  net(m()).leave_room(true);  // ...and the master is gone in the same frame
+  ASSERT_TRUE(h->run_until([&] { return net(f()).room_player_count() == 1; }, 5));
+  EXPECT_EQ(flow(f()).matches_begun(), 2) << "the start arrived before the leave";
+  // It is the master's start: the stayer does not take it for another device's, nor start one of
+  // its own as if it had already become the master client.
+  EXPECT_FALSE(f().log().contains("only the master client starts a match"));
+  if (flow(f()).flow_traits().other_leaving_wins) {
+    EXPECT_EQ(outcome(f()), "YouWinPanel");
+    EXPECT_FALSE(playing(f()));
+  }
 }
 
 TEST_P(Races, ARequestDuringTheResultsAnimationIsShownWithTheResult) {

@@ -28,12 +28,18 @@ using platform::RpcTarget;
 struct Probe : platform::Component, platform::NetworkCallbacks {
   std::vector<std::string> events;
   std::vector<std::string> pings;
+  std::vector<std::string> rooms;  // the room as each ping's receiver saw it: sender, master, members
   void awake() override {
     game_object().get_component<NetworkView>()->register_rpc("Ping", this, &Probe::Ping);
   }
   void Ping(int n, std::string text) {
-    pings.push_back(std::to_string(n) + ":" + text + ":from" +
-                    std::to_string(game_object().get_component<NetworkView>()->last_sender()));
+    const int sender = game_object().get_component<NetworkView>()->last_sender();
+    pings.push_back(std::to_string(n) + ":" + text + ":from" + std::to_string(sender));
+    const auto* net = device().subsystem<NetworkService>();
+    const Player* from = net->player(sender);
+    rooms.push_back(std::string(from ? (from->is_master_client ? "sender-master" : "sender-member") : "sender-gone") +
+                    (net->is_master_client() ? " local-master " : " local-member ") +
+                    std::to_string(net->room_player_count()));
   }
   void OnConnectedToMaster() override { events.push_back("master"); }
   void OnJoinedRoom() override { events.push_back("joined"); }
@@ -257,6 +263,17 @@ TEST_F(Net, MasterLeavingPassesTheMasterClientOn) {
   net(0).leave_room(true);
   EXPECT_TRUE(h.run_until([&] { return probe(1).saw("master-is:2") && probe(1).saw("left:1"); }));
   EXPECT_TRUE(net(1).is_master_client());
+}
+
+TEST_F(Net, WhatTheMasterSentJustBeforeLeavingArrivesWithTheRoomAsItWasWhenSent) {
+  party();
+  view(0).rpc("Ping", RpcTarget::Others, 1, "start");
+  net(0).leave_room(true);
+  ASSERT_TRUE(h.run_until([&] { return probe(1).saw("left:1"); }));
+  ASSERT_EQ(probe(1).rooms.size(), 1u);
+  EXPECT_EQ(probe(1).rooms[0], "sender-master local-member 2") << "the leave and the master switch come after";
+  EXPECT_TRUE(net(1).is_master_client());
+  EXPECT_EQ(net(1).room_player_count(), 1);
 }
 
 TEST_F(Net, StoppedRelayDisconnectsEveryone) {

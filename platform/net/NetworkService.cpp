@@ -34,6 +34,17 @@ struct NetworkService::Impl {
   std::vector<Player> last_players;  // the member list as of the last change, for leave callbacks
   std::vector<Player> player_cache;  // what player() hands out pointers into
 
+  // The client applies a whole network step's membership changes when it reads them; while the
+  // step's events are delivered one by one, the room is as of the event being delivered, so an RPC
+  // sent just before its sender left still comes from a member (and from the master client).
+  bool delivering = false;
+  bool in_room_after_poll = false;
+  std::vector<RoomMember> members;  // actor order
+  int master_actor = 0;
+
+  // The delivered room holds, unless this device left the room itself since the poll.
+  bool use_delivered() const { return delivering && (client->in_room() || !in_room_after_poll); }
+
   struct Remote {
     Vec3 from_pos{0.0f}, to_pos{0.0f};
     Quat from_rot{1, 0, 0, 0}, to_rot{1, 0, 0, 0};
@@ -208,10 +219,12 @@ std::vector<Player> NetworkService::player_list() const {
     if (impl_->offline_in_room) out.push_back({kOfflineActor, nick_name, true, true});
     return out;
   }
-  if (!impl_->client || !impl_->client->in_room()) return out;
-  for (const RoomMember& m : impl_->client->members()) {
-    out.push_back({m.actor, m.nickname, m.actor == impl_->client->local_actor(),
-                   m.actor == impl_->client->master_actor()});
+  if (!impl_->client) return out;
+  const bool delivered = impl_->use_delivered();
+  if (!delivered && !impl_->client->in_room()) return out;
+  const int master = delivered ? impl_->master_actor : impl_->client->master_actor();
+  for (const RoomMember& m : delivered ? impl_->members : impl_->client->members()) {
+    out.push_back({m.actor, m.nickname, m.actor == impl_->client->local_actor(), m.actor == master});
   }
   return out;
 }
@@ -233,7 +246,9 @@ Player NetworkService::local_player() const {
 
 bool NetworkService::is_master_client() const {
   if (offline_) return true;
-  return impl_->client && impl_->client->is_master_client();
+  if (!impl_->client) return false;
+  if (impl_->use_delivered()) return impl_->master_actor != 0 && impl_->master_actor == impl_->client->local_actor();
+  return impl_->client->is_master_client();
 }
 
 int NetworkService::local_actor() const {
@@ -351,7 +366,12 @@ void NetworkService::on_network(Device& d) {
 
   if (!impl_->client) return;
   impl_->events.clear();
+  const bool was_in_room = impl_->client->in_room();
+  impl_->members = was_in_room ? impl_->client->members() : std::vector<RoomMember>{};
+  impl_->master_actor = was_in_room ? impl_->client->master_actor() : 0;
   impl_->client->poll(d.time().unscaled_time, impl_->events);
+  impl_->in_room_after_poll = impl_->client->in_room();
+  impl_->delivering = true;
   bool drop_client = false;
   bool retry_on_fallback = false;
   for (ClientEvent& ev : impl_->events) {
@@ -364,6 +384,8 @@ void NetworkService::on_network(Device& d) {
           } else if constexpr (std::is_same_v<E, client_event::ConnectedToMaster>) {
             notify(d, [](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
           } else if constexpr (std::is_same_v<E, client_event::JoinedRoom>) {
+            impl_->members = impl_->client->members();
+            impl_->master_actor = e.master_actor;
             detach_spawned_views();
             impl_->last_players = player_list();
             notify(d, [](NetworkCallbacks& c) { c.OnJoinedRoom(); });
@@ -376,22 +398,32 @@ void NetworkService::on_network(Device& d) {
             const int code = static_cast<int>(e.code);
             notify(d, [&](NetworkCallbacks& c) { c.OnJoinRoomFailed(code, e.message); });
           } else if constexpr (std::is_same_v<E, client_event::LeftRoom>) {
+            impl_->members.clear();
+            impl_->master_actor = 0;
             notify(d, [](NetworkCallbacks& c) { c.OnLeftRoom(); });
           } else if constexpr (std::is_same_v<E, client_event::MemberEntered>) {
+            auto& members = impl_->members;
+            const auto at = std::lower_bound(members.begin(), members.end(), e.actor,
+                                             [](const RoomMember& m, std::int32_t actor) { return m.actor < actor; });
+            if (at == members.end() || at->actor != e.actor) members.insert(at, {e.actor, e.nickname});
             impl_->last_players = player_list();
-            const Player p{e.actor, e.nickname, false, e.actor == impl_->client->master_actor()};
+            const Player p{e.actor, e.nickname, false, e.actor == impl_->master_actor};
             notify(d, [&](NetworkCallbacks& c) { c.OnPlayerEnteredRoom(p); });
           } else if constexpr (std::is_same_v<E, client_event::MemberLeft>) {
             Player p{e.actor, {}, false, false};
             for (const Player& q : impl_->last_players) {
               if (q.actor_number == e.actor) p = q;
             }
+            std::erase_if(impl_->members, [&](const RoomMember& m) { return m.actor == e.actor; });
             impl_->last_players = player_list();
             notify(d, [&](NetworkCallbacks& c) { c.OnPlayerLeftRoom(p); });
           } else if constexpr (std::is_same_v<E, client_event::MasterSwitched>) {
+            impl_->master_actor = e.actor;
             const Player p{e.actor, {}, e.actor == impl_->client->local_actor(), true};
             notify(d, [&](NetworkCallbacks& c) { c.OnMasterClientSwitched(p); });
           } else if constexpr (std::is_same_v<E, client_event::Disconnected>) {
+            impl_->members.clear();
+            impl_->master_actor = 0;
             std::string cause(disconnect_cause_name(e.cause));
             if (!e.message.empty()) cause += ": " + e.message;
             drop_client = true;
@@ -452,6 +484,7 @@ void NetworkService::on_network(Device& d) {
         },
         ev);
   }
+  impl_->delivering = false;
   if (drop_client) {
     impl_->client.reset();
     impl_->transport.reset();
