@@ -123,6 +123,8 @@ void GameManagerTower::ValidateAnswer(int playerID, int AnswerOption) {
   }
   const TowerPoint* step = points->step(figure->TargetPointindex);
   const bool right = step && step->CorrectAnswer == AnswerOption;
+  log().debug("Tower: player {} answered {} on step {}: {}", playerID, AnswerOption, figure->TargetPointindex,
+              right ? "right" : "wrong");
   (playerID == 1 ? Player_1Score : Player_2Score) += right ? 1 : -1;
   figure->AnswerAccepted(right);
   UpdatePlayerScore();

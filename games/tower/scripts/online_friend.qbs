@@ -1,6 +1,6 @@
 # Tower online, the friend: join with the code from the file, climb one step and drop it again
-# (W is right on the bottom step, O wrong on the next), lose, ask for a replay, and win when the
-# creator leaves the new match.
+# (W is right on the bottom step, O wrong on the next), lose with the creator's result, ask for a
+# replay, see the new match begin, and win when the creator leaves it.
 expect-active NicknamePanel
 type NickNameText Bob
 click SaveNameButton
@@ -21,8 +21,11 @@ expect-active ResultsPanel 30
 expect-active YoulosePanel
 expect-text ResultsText "^Ann wins!\nAnn  12\nBob  0$" 5
 screenshot tower_online_friend_result.png
+expect-file-text ResultsText master_results.txt 30
 click ReplayButton
 expect-active WaotingForReplayResponse 5
+expect-active CountDownTimerObject 20
+expect-text Player_2_TimeText ^0$
 expect-active YouWinPanel 60
 screenshot tower_online_friend_stays.png
 quit

@@ -1,6 +1,7 @@
 # Tower online, the party creator: create the party, share the code through a file, climb the
 # tower to the top and win. The fixed seed of the online play tests draws this match's symbols
-# (W W W X Z W O Z O Z O O); the friend requests a replay, this side accepts and then leaves.
+# (W W W X Z W O Z O Z O O); the friend requests a replay once this side has shown the same
+# result, this side accepts and, once the new match has begun on both sides, leaves.
 expect-active NicknamePanel
 type NickNameText Ann
 click SaveNameButton
@@ -45,7 +46,8 @@ expect-active ResultsPanel 10
 expect-active YouWinPanel
 expect-text ResultsText "^Ann wins!\nAnn  12\nBob  0$" 5
 screenshot tower_online_master_result.png
-expect-active ReplayRequestRecieved 20
+save-text ResultsText master_results.txt
+expect-active ReplayRequestRecieved 30
 click AcceptButton
 expect-active CountDownTimerObject 15
 expect-text Player_1_TimeText ^0$
