@@ -16,8 +16,7 @@ void DisplayPlayerName::follow(platform::GameObject& target) {
 }
 
 void DisplayPlayerName::start() {
-  if (auto* r = game_object().get_component<platform::RectTransform>())
-    rect = r->ref<platform::RectTransform>();
+  if (auto* r = game_object().get_component<platform::RectTransform>()) rect = r->ref<platform::RectTransform>();
 }
 
 void DisplayPlayerName::update() {

@@ -80,8 +80,8 @@ void build_rig_scene(platform::Scene& scene) {
   options.hud.clock = true;
   options.hud.clock_text = "30";
   options.hud.name_labels = true;
-  auto rig = build_game_rig<RigGame, RigMenu, RigParty>(
-      scene, options, {.play = &RigGame::StartGame, .match_menu = &RigGame::MainMenu});
+  auto rig = build_game_rig<RigGame, RigMenu, RigParty>(scene, options,
+                                                        {.play = &RigGame::StartGame, .match_menu = &RigGame::MainMenu});
   rig.party.WaitTimeForPartyMode = 1;
   GameObject& player = scene.create_object("PlayerObject");
   player.transform().set_position({1.8f, -3.2f, 0.0f});  // a quarter of the view right and down of the centre
@@ -118,31 +118,12 @@ struct Rig : ::testing::Test {
 
 TEST_F(Rig, BuildsTheFrameworkTheSharedMenusAndTheHud) {
   open();
-  for (const char* name : {"Main Camera",
-                           "Soundmanager",
-                           "ShareAndRate",
-                           "GameManager",
-                           "NetworkManager",
-                           "MenuController",
-                           "main_menu_screen",
-                           "PlayButton",
-                           "Game_play_screen",
-                           "GameLayer",
-                           "HudBar",
-                           "Player_1NameOBJ",
-                           "Player_1_NameText",
-                           "Player_1_TimeText",
-                           "GameTimeCard",
-                           "Player_2NameOBJ",
-                           "Player_2_NameText",
-                           "Player_2_TimeText",
-                           "MatchMenuButton",
-                           "Player_1_Name_Display",
-                           "Player_2_Name_Display",
-                           "CancelCreatingButton",
-                           "CancelValidatingButton",
-                           "ResultsPanel",
-                           "NicknamePanel"}) {
+  for (const char* name : {"Main Camera", "Soundmanager", "ShareAndRate", "GameManager", "NetworkManager",
+                           "MenuController", "main_menu_screen", "PlayButton", "Game_play_screen", "GameLayer",
+                           "HudBar", "Player_1NameOBJ", "Player_1_NameText", "Player_1_TimeText", "GameTimeCard",
+                           "Player_2NameOBJ", "Player_2_NameText", "Player_2_TimeText", "MatchMenuButton",
+                           "Player_1_Name_Display", "Player_2_Name_Display", "CancelCreatingButton",
+                           "CancelValidatingButton", "ResultsPanel", "NicknamePanel"}) {
     EXPECT_NE(testing::find(m(), name), nullptr) << name;
   }
   EXPECT_EQ(testing::find(m(), "GameManager")->get_component<platform::NetworkView>()->view_id, 1);
@@ -218,18 +199,17 @@ TEST_P(NameLabel, SitsOnTheTargetsScreenPointMovedByTheOffset) {
 const float kTan30 = std::tan(30.0f * 3.14159265f / 180.0f);
 INSTANTIATE_TEST_SUITE_P(
     Cameras, NameLabel,
-    ::testing::Values(
-        LabelCase{"2D, centre", true, {0, 0, -10}, {0, 0, 0}, {360, 640}},
-        LabelCase{"2D, right and down", true, {0, 0, -10}, {1.8f, -3.2f, 0}, {540, 960}},
-        LabelCase{"2D, at the left edge: slid inside", true, {0, 0, -10}, {-3.5f, -3.2f, 0}, {120, 960}},
-        LabelCase{"2D, at the right edge: slid inside", true, {0, 0, -10}, {3.5f, 0, 0}, {600, 640}},
-        LabelCase{"2D, camera moved", true, {1.8f, 0, -10}, {1.8f, 0, 0}, {360, 640}},
-        LabelCase{"3D perspective, centre", false, {0, 0, -10}, {0, 0, 0}, {360, 640}},
-        LabelCase{"3D perspective, near the top", false, {0, 0, -10}, {0, 5 * kTan30, 0}, {360, 320}},
-        LabelCase{
-            "3D perspective, half way up, farther", false, {0, 0, -10}, {0, 10 * kTan30, 10}, {360, 320}},
-        LabelCase{
-            "3D orthographic, depth does not matter", true, {0, 0, -10}, {-1.8f, 3.2f, 25}, {180, 320}}));
+    ::testing::Values(LabelCase{"2D, centre", true, {0, 0, -10}, {0, 0, 0}, {360, 640}},
+                      LabelCase{"2D, right and down", true, {0, 0, -10}, {1.8f, -3.2f, 0}, {540, 960}},
+                      LabelCase{"2D, at the left edge: slid inside", true, {0, 0, -10}, {-3.5f, -3.2f, 0}, {120, 960}},
+                      LabelCase{"2D, at the right edge: slid inside", true, {0, 0, -10}, {3.5f, 0, 0}, {600, 640}},
+                      LabelCase{"2D, camera moved", true, {1.8f, 0, -10}, {1.8f, 0, 0}, {360, 640}},
+                      LabelCase{"3D perspective, centre", false, {0, 0, -10}, {0, 0, 0}, {360, 640}},
+                      LabelCase{"3D perspective, near the top", false, {0, 0, -10}, {0, 5 * kTan30, 0}, {360, 320}},
+                      LabelCase{"3D perspective, half way up, farther", false, {0, 0, -10}, {0, 10 * kTan30, 10},
+                                {360, 320}},
+                      LabelCase{"3D orthographic, depth does not matter", true, {0, 0, -10}, {-1.8f, 3.2f, 25},
+                                {180, 320}}));
 
 // A target beyond an edge of the view keeps its label whole at that edge.
 TEST_F(Rig, ALabelOfATargetOutOfViewStaysWholeAtTheEdge) {
@@ -314,8 +294,7 @@ TEST_F(SlowRelay, NoAnswerInTenSecondsShowsTheFailedPanel) {
     const char* button;
     const char* panel;
   };
-  for (const Case& c :
-       {Case{"CreatePartyButton", "GeneratingCodePanel"}, Case{"JoinButton", "ValidatingInviteCodePanel"}}) {
+  for (const Case& c : {Case{"CreatePartyButton", "GeneratingCodePanel"}, Case{"JoinButton", "ValidatingInviteCodePanel"}}) {
     SCOPED_TRACE(c.button);
     h.relay().set_delay(0.0);
     open();
@@ -344,8 +323,7 @@ TEST(SceneRegistryDeathTest, ATakenBuildIndexIsAProgrammerError) {
   platform::SceneRegistry registry;
   registry.add(3, "Dodge", [](platform::Scene&) {});
 #ifndef NDEBUG
-  EXPECT_DEATH(registry.add(3, "Racer", [](platform::Scene&) {}),
-               "build index 3 is already taken by \"Dodge\"");
+  EXPECT_DEATH(registry.add(3, "Racer", [](platform::Scene&) {}), "build index 3 is already taken by \"Dodge\"");
 #endif
   registry.replace(3, "Racer", [](platform::Scene&) {});
   EXPECT_EQ(registry.find(3)->name, "Racer");
@@ -363,16 +341,14 @@ TEST_F(Rig, SharedPanelsPassTheLayoutCheckInBothOrientations) {
   open();
   for (const auto orientation : {platform::Orientation::Portrait, platform::Orientation::Landscape}) {
     m().set_orientation(orientation);
-    for (const char* panel :
-         {"", "MultiplayerManiMenu", "ConnectingPanel", "GeneratingCodePanel", "GenerateCodePanel",
-          "IntroduceCodePanel", "ValidatingInviteCodePanel", "ConnectionFailedPanel", "CountDownpanel",
-          "ResultsPanel", "ReplayRequestRecieved", "WaotingForReplayResponse", "ReplayRequestRejected",
-          "NicknamePanel"}) {
+    for (const char* panel : {"", "MultiplayerManiMenu", "ConnectingPanel", "GeneratingCodePanel", "GenerateCodePanel",
+                              "IntroduceCodePanel", "ValidatingInviteCodePanel", "ConnectionFailedPanel",
+                              "CountDownpanel", "ResultsPanel", "ReplayRequestRecieved", "WaotingForReplayResponse",
+                              "ReplayRequestRejected", "NicknamePanel"}) {
       GameObject* p = *panel ? testing::find(m(), panel) : nullptr;
       if (p) p->set_active(true);
       // The party countdown shows in the lobby.
-      GameObject* lobby =
-          std::string(panel) == "CountDownpanel" ? testing::find(m(), "GenerateCodePanel") : nullptr;
+      GameObject* lobby = std::string(panel) == "CountDownpanel" ? testing::find(m(), "GenerateCodePanel") : nullptr;
       if (lobby) lobby->set_active(true);
       h.step();
       std::vector<std::string> problems;
