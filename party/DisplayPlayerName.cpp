@@ -34,7 +34,7 @@ void DisplayPlayerName::update() {
   platform::Vec2 at = platform::Vec2{screen.x, screen.y} + Offset - parent.position();
   // A target above, below or beside the view keeps its label at that edge, whole on screen.
   const platform::Vec2 size = r->size_delta;
-  const platform::Vec2 lo = r->pivot * size;
+  const platform::Vec2 lo = r->pivot * size + platform::Vec2{0.0f, TopInset};
   const platform::Vec2 hi = parent.size() - (platform::Vec2{1.0f} - r->pivot) * size;
   if (hi.x >= lo.x) at.x = std::clamp(at.x, lo.x, hi.x);
   if (hi.y >= lo.y) at.y = std::clamp(at.y, lo.y, hi.y);

@@ -21,6 +21,7 @@ class DisplayPlayerName : public platform::Component {
   platform::Ref<platform::Text> NameText;      // the actor writes the nickname here
   platform::Ref<platform::RectTransform> rect;  // the label's own rect, taken at start
   platform::Vec2 Offset{0.0f};                  // reference units, y down (negative: above)
+  float TopInset = 0.0f;  // reference units at the top of the parent the label keeps clear of (the HUD)
 
   // Follows `target` from now on and shows the label (the rig builds the labels hidden).
   void follow(platform::GameObject& target);

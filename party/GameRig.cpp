@@ -78,6 +78,7 @@ void build_hud(GameObject& screen, MenuController& menu, const RigHud& hud) {
       auto& display = p.game_object().add_component<DisplayPlayerName>();
       display.NameText = t.ref<Text>();
       display.Offset = hud.name_label_offset;
+      display.TopInset = hud.name_label_top_inset;
       p.game_object().set_active(false);
       return display.ref<DisplayPlayerName>();
     };

@@ -60,6 +60,7 @@ struct RigHud {
   bool name_labels = false;
   platform::Vec2 name_label_size{240.0f, 52.0f};   // reference units
   platform::Vec2 name_label_offset{0.0f, -90.0f};  // from the target's screen point, y down
+  float name_label_top_inset = 0.0f;  // reference units: a label never rises into this band at the top
 };
 
 struct RigOptions {

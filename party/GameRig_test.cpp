@@ -234,6 +234,11 @@ TEST_F(Rig, ALabelOfATargetOutOfViewStaysWholeAtTheEdge) {
     EXPECT_LE(r.x + r.w, 720.0f) << c.what;
     EXPECT_LE(r.y + r.h, 1280.0f) << c.what;
   }
+  // With a band kept clear at the top, a target above the view leaves its label under the band.
+  label.TopInset = 240.0f;
+  target.transform().set_position({0.0f, 40.0f, 0.0f});
+  h.step();
+  EXPECT_NEAR(label.rect->screen_rect().y, 240.0f, 0.5f);
 }
 
 TEST_F(Rig, AWithoutTargetOrAGoneTargetLeavesTheLabelWhereItIs) {
