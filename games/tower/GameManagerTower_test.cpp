@@ -17,6 +17,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "relay/core/RelayCore.h"
 #include "testing/Harness.h"
 #include "testing/UiDriver.h"
 
@@ -233,27 +234,49 @@ TEST_F(Tower, AnswersCountDuringTheCountdownAndTheCameraFollowsTheOwnFigure) {
             figure(0, 1)->transform().position().y + camera->yOffset + 1e-4f);
 }
 
-TEST_F(Tower, ReplaysStartCleanAndNothingGrowsOverManyMatches) {
-  online_match();
-  size_t objects = 0;
-  for (int match = 0; match < 4; ++match) {
+// A hundred matches in one party: each start clears the old figures, the relay keeps no figure of
+// an earlier match, and the scenes, routines and delayed calls stay the size they were.
+TEST_F(Tower, AHundredMatchesInOnePartyStartCleanAndNothingGrows) {
+  const std::string code = testing::make_party(h);
+  ASSERT_FALSE(code.empty());
+  ASSERT_TRUE(h.run_until([&] { return ready(0) && ready(1); }, 40.0));
+  const relay::RelayCore& relay = h.relay().core();
+  struct Sizes {
+    size_t objects, routines, invokes;
+    bool operator==(const Sizes&) const = default;
+  };
+  auto sizes = [&](int i) {
+    platform::Device& d = h.device(i);
+    return Sizes{d.scene()->object_count(), d.scheduler().routine_count(), d.scheduler().invoke_count()};
+  };
+  Sizes first[2] = {};
+  constexpr int kMatches = 100;
+  for (int match = 1; match <= kMatches; ++match) {
     SCOPED_TRACE(match);
-    for (int s = 0; s < kSteps; ++s) answer(2, true);
-    ASSERT_TRUE(h.run_until([&] { return active(h.friend_device(), "YouWinPanel"); }, 5.0));
+    const int winner = match % 2 == 0 ? 1 : 2;
+    for (int s = 0; s < kSteps; ++s) answer(winner, true);
+    ASSERT_TRUE(h.run_until([&] { return active(h.device(winner - 1), "YouWinPanel"); }, 5.0));
+    ASSERT_TRUE(h.run_until([&] { return active(h.device(2 - winner), "YoulosePanel"); }, 5.0));
+    // The climb's last move has arrived.
+    ASSERT_TRUE(h.run_until([&] { return !figure(0, winner)->moving() && !figure(1, winner)->moving(); }, 5.0));
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(h.device(i).scene()->find_components<Player_Tower>(true).size(), 2u);
+      if (match == 2) first[i] = sizes(i);
+      if (match > 2) {
+        EXPECT_EQ(sizes(i), first[i]) << "device " << i;
+      }
     }
-    if (match == 1) objects = h.master().scene()->object_count();
-    if (match > 1) {
-      EXPECT_EQ(h.master().scene()->object_count(), objects);
-    }
+    EXPECT_LE(relay.room_object_count(code), 2u) << "the two figures of this match at most";
+    if (match == kMatches) break;
     ASSERT_TRUE(click(h.friend_device(), "ReplayButton"));
     ASSERT_TRUE(h.run_until([&] { return active(h.master(), "AcceptButton"); }, 5.0));
     ASSERT_TRUE(click(h.master(), "AcceptButton"));
-    ASSERT_TRUE(
-        h.run_until([&] { return ready(0) && ready(1) && score(0, 2) == 0 && index_of(0, 2) == 0; }, 10.0));
+    ASSERT_TRUE(h.run_until(
+        [&] { return ready(0) && ready(1) && score(0, winner) == 0 && index_of(0, winner) == 0; }, 10.0));
     EXPECT_EQ(points(0).RecievedConfigKey, points(1).RecievedConfigKey);
   }
+  EXPECT_EQ(game(0).matches_begun(), kMatches);
+  EXPECT_EQ(game(1).matches_begun(), kMatches);
 }
 
 TEST_F(Tower, TheOneWhoStaysWinsWhenTheOtherLeaves) {

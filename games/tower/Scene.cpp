@@ -161,6 +161,8 @@ void build_scene(Scene& scene) {
   options.camera.background = Color::rgba8(120, 170, 220);
   options.hud.name_labels = true;
   options.hud.name_label_offset = {0.0f, -175.0f};
+  // Under the name cards and the Menu button: the other figure is often above the view.
+  options.hud.name_label_top_inset = 240.0f;
   options.countdown_blocks_input = false;  // answers count during the countdown
   options.match_menu_placement =
       Placement::at(Anchor::TopLeft, {160.0f, 56.0f}, {Theme::screen_margin, 170.0f});

@@ -1,5 +1,7 @@
 #include "games/tower/TowerBot.h"
 
+#include <algorithm>
+
 #include "games/tower/Player_Tower.h"
 #include "games/tower/PointsContainer.h"
 #include "games/tower/Scene.h"
@@ -11,10 +13,23 @@
 
 namespace qb::games::tower {
 
+namespace {
+// Most answers come at a steady pace, no slower than this (seconds); now and then one takes a
+// longer look, anywhere in the reaction range.
+constexpr float kUsualPauseMax = 0.9f;
+constexpr float kLongerLookShare = 0.25f;
+}  // namespace
+
 TowerBot::TowerBot() {
   tuning.reaction_min = 0.6f;
   tuning.reaction_max = 1.5f;
-  tuning.error_rate = 0.03f;
+  tuning.error_rate = 0.05f;
+}
+
+float TowerBot::pause() const {
+  if (random().value() < kLongerLookShare) return reaction();
+  const float usual_max = std::max(tuning.reaction_min, std::min(tuning.reaction_max, kUsualPauseMax));
+  return random().range(tuning.reaction_min, usual_max);
 }
 
 void TowerBot::decide(float /*dt*/) {
@@ -23,7 +38,7 @@ void TowerBot::decide(float /*dt*/) {
     return;
   }
   const double now = device().time().unscaled_time;
-  if (act_at_ < 0.0) act_at_ = now + reaction();
+  if (act_at_ < 0.0) act_at_ = now + pause();
   if (now < act_at_) return;
   act_at_ = -1.0;
 
