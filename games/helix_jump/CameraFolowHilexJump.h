@@ -8,7 +8,7 @@ namespace qb::games::helix_jump {
 class CameraFolowHilexJump : public platform::CameraFollow {
  public:
   platform::Ref<platform::GameObject>& Target = target;  // the followed ball
-  float FolloeSpeed = 5.0f;                             // per second
+  float FolloeSpeed = 5.0f;                              // per second
 
   void awake() override;
   void update() override;

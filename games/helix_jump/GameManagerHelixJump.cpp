@@ -39,7 +39,9 @@ void GameManagerHelixJump::awake() {
   if (auto* a = ads()) a->show_banner();
 }
 
-void GameManagerHelixJump::start() { set_swipe_shown(false); }
+void GameManagerHelixJump::start() {
+  set_swipe_shown(false);
+}
 
 int* GameManagerHelixJump::score_of(int player_number) {
   if (player_number == 1) return &Player_1Score;
@@ -169,7 +171,9 @@ void GameManagerHelixJump::OnPlayerLeftRoom(const platform::Player& player) {
   set_swipe_shown(false);
 }
 
-void GameManagerHelixJump::SendReplayRequest() { request_replay(); }
+void GameManagerHelixJump::SendReplayRequest() {
+  request_replay();
+}
 
 void GameManagerHelixJump::MainMenu() {
   if (auto* m = menu()) m->Replay();

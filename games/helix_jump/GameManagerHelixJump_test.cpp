@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -63,11 +64,26 @@ struct HelixJump : ::testing::Test {
   bool swiping(int i) { return active(h.device(i), kSwipeControllerName); }
   bool results(int i) { return game(i).match_state() == party::MatchFlow::MatchState::Over; }
   int score(int i, int n) { return n == 1 ? game(i).Player_1Score : game(i).Player_2Score; }
+  int begun_ = 0;
 
   // A party, and its first match up to "GO!".
   void start_match() {
     ASSERT_FALSE(testing::make_party(h).empty());
-    ASSERT_TRUE(h.run_until([&] { return swiping(0) && swiping(1); }, 40.0));
+    await_play();
+  }
+  // A match that has been started, up to "GO!". Each ball is kept bouncing on the top platform
+  // (its gap turned away), so that no point comes from the random tower.
+  void await_play() {
+    ASSERT_TRUE(h.run_until(
+        [&] {
+          return game(0).matches_begun() == begun_ + 1 && game(1).matches_begun() == begun_ + 1 && ball(0) &&
+                 ball(1);
+        },
+        40.0));
+    ++begun_;
+    for (int i = 0; i < 2; ++i) turn_below(i, 180.0f);
+    ASSERT_TRUE(h.run_until([&] { return swiping(0) && swiping(1); }, 10.0));
+    ASSERT_EQ(score(0, 1) + score(0, 2) + score(1, 1) + score(1, 2), 0);
   }
   // Device i's ball, placed at `y` on its path and at rest.
   void put_ball(int i, float y) {
@@ -81,14 +97,25 @@ struct HelixJump : ::testing::Test {
   void onto_last(int i) {
     put_ball(i, platform(i, static_cast<int>(rod(i).Platforms.size()) - 1).transform().position().y + 0.8f);
   }
-  // Turns device i's rod (by the bot's own reckoning) until the gap below its ball is under it.
-  void open_below(int i) {
+  // Turns device i's rod (by the bot's own reckoning) so that the gap below its ball is `off`
+  // degrees from under it.
+  void turn_below(int i, float off) {
     float turn = 0.0f;
     int index = -1;
     ASSERT_TRUE(HelixJumpBot::needed_turn(h.device(i), turn, index));
     HilexROD& r = rod(i);
-    r.rotation += turn;
+    r.rotation += turn + off;
     r.transform().set_local_rotation(platform::quat_from_euler_deg({0.0f, r.rotation, 0.0f}));
+  }
+  // Turns platform k of device i on the rod so that its gap is `off` degrees from under the ball's
+  // path (0: open, 180: shut).
+  void turn_platform(int i, int k, float off) {
+    platform::Transform& t = platform(i, k).transform();
+    const Vec3 gap = t.rotation() * Vec3{1.0f, 0.0f, 0.0f};
+    const Vec3 at = ball(i)->transform().position();
+    const float turn = (std::atan2(gap.z, gap.x) - std::atan2(at.z, at.x)) * platform::kRad2Deg;
+    const float a = platform::euler_deg_from_quat(t.local_rotation()).y + turn + off;
+    t.set_local_rotation(platform::quat_from_euler_deg({0.0f, a, 0.0f}));
   }
   // A press at `from` on device i, moved to `to` in `moves` steps, then released.
   void drag(int i, Vec2 from, Vec2 to, int moves) {
@@ -107,7 +134,8 @@ TEST_F(HelixJump, AMatchStartsOnBothDevicesWithItsTowerLaidOutBeforeTheCountdown
   ASSERT_FALSE(testing::make_party(h).empty());
   ASSERT_TRUE(h.run_until([&] { return text(h.master(), "CountDownText") == "4"; }, 40.0));
   std::vector<float> turns;
-  for (const auto& p : rod(0).Platforms) turns.push_back(platform::euler_deg_from_quat(p->transform().local_rotation()).y);
+  for (const auto& p : rod(0).Platforms)
+    turns.push_back(platform::euler_deg_from_quat(p->transform().local_rotation()).y);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(text(h.device(i), "Player_1_NameText"), "Ann");
     EXPECT_EQ(text(h.device(i), "Player_2_NameText"), "Bob");
@@ -122,15 +150,19 @@ TEST_F(HelixJump, AMatchStartsOnBothDevicesWithItsTowerLaidOutBeforeTheCountdown
       << "each player's ball has its own colour";
   const float spawn_y = ball(0)->transform().position().y;
   std::vector<std::string> shown;
-  ASSERT_TRUE(h.run_until([&] {
-    const std::string t = text(h.master(), "CountDownText");
-    if (active(h.master(), "CountDownTimerObject") && (shown.empty() || shown.back() != t)) shown.push_back(t);
-    return swiping(0);
-  }, 10.0));
+  ASSERT_TRUE(h.run_until(
+      [&] {
+        const std::string t = text(h.master(), "CountDownText");
+        if (active(h.master(), "CountDownTimerObject") && (shown.empty() || shown.back() != t))
+          shown.push_back(t);
+        return swiping(0);
+      },
+      10.0));
   EXPECT_EQ(shown, (std::vector<std::string>{"4", "3", "2", "1", "GO!"}));
   EXPECT_NE(ball(0)->transform().position().y, spawn_y) << "the ball falls during the countdown";
   for (size_t k = 0; k < turns.size(); ++k) {
-    EXPECT_FLOAT_EQ(platform::euler_deg_from_quat(rod(0).Platforms[k]->transform().local_rotation()).y, turns[k])
+    EXPECT_FLOAT_EQ(platform::euler_deg_from_quat(rod(0).Platforms[k]->transform().local_rotation()).y,
+                    turns[k])
         << "GO keeps the tower the ball has been falling onto";
   }
   EXPECT_TRUE(swiping(1));
@@ -151,8 +183,13 @@ TEST_F(HelixJump, OnlyADragThatBeginsOnTheSwipeAreaTurnsOnlyItsOwnTower) {
   const Case cases[] = {
       {"master, 200 to the right", 0, {300, 700}, {500, 700}, 4, per_200, 0.0f},
       {"friend, 200 to the left", 1, {500, 700}, {300, 700}, 4, 0.0f, -per_200},
-      {"the same in one frame: the turn follows the finger, not the frame rate", 0, {300, 700}, {500, 700}, 1,
-       per_200, 0.0f},
+      {"the same in one frame: the turn follows the finger, not the frame rate",
+       0,
+       {300, 700},
+       {500, 700},
+       1,
+       per_200,
+       0.0f},
       {"up and down only", 0, {300, 500}, {300, 900}, 3, 0.0f, 0.0f},
       {"begun on the score cards", 0, {300, 80}, {500, 400}, 3, 0.0f, 0.0f},
   };
@@ -173,7 +210,8 @@ TEST_F(HelixJump, OnlyADragThatBeginsOnTheSwipeAreaTurnsOnlyItsOwnTower) {
 TEST_F(HelixJump, ABallThroughAGapScoresOnBothDevicesAndBreaksThatPlatformOnItsOwnTower) {
   start_match();
   put_ball(1, platform(1, 0).transform().position().y + 1.0f);
-  open_below(1);
+  turn_platform(1, 0, 0.0f);
+  turn_platform(1, 1, 180.0f);
   ASSERT_TRUE(h.run_until([&] { return score(0, 2) == 1 && score(1, 2) == 1; }, 5.0));
   EXPECT_EQ(text(h.master(), "Player_2_TimeText"), "1");
   EXPECT_EQ(text(h.friend_device(), "Player_2_TimeText"), "1");
@@ -214,7 +252,7 @@ TEST_F(HelixJump, TheFirstBallOnTheLastPlatformEndsTheMatchAndTheHigherScoreWins
       click(h.friend_device(), "ReplayButton");
       h.run_for(0.5);
       ASSERT_TRUE(click(h.master(), "AcceptButton")) << c.name;
-      ASSERT_TRUE(h.run_until([&] { return swiping(0) && swiping(1); }, 20.0)) << c.name;
+      await_play();
     }
     for (int k = 0; k < c.p1; ++k) game(0).AddScoreLocal(1, 1);
     for (int k = 0; k < c.p2; ++k) game(1).AddScoreLocal(2, 1);
@@ -319,7 +357,8 @@ TEST_F(HelixJump, ManyMatchesInOnePartyLeaveNothingBehind) {
   for (int match = 0; match < matches; ++match) {
     // A point and a break each, so the effects have come and gone too.
     put_ball(0, platform(0, 0).transform().position().y + 1.0f);
-    open_below(0);
+    turn_platform(0, 0, 0.0f);
+    turn_platform(0, 1, 180.0f);
     ASSERT_TRUE(h.run_until([&] { return score(1, 1) == 1; }, 5.0)) << match;
     onto_last(1);
     ASSERT_TRUE(h.run_until([&] { return results(0) && results(1); }, 5.0)) << match;
@@ -335,7 +374,7 @@ TEST_F(HelixJump, ManyMatchesInOnePartyLeaveNothingBehind) {
     ASSERT_TRUE(click(h.friend_device(), "ReplayButton")) << match;
     h.run_for(0.5);
     ASSERT_TRUE(click(h.master(), "AcceptButton")) << match;
-    ASSERT_TRUE(h.run_until([&] { return swiping(0) && swiping(1); }, 20.0)) << match;
+    await_play();
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(h.device(i).scene()->find_components<HilexBall>(true).size(), 1u) << match;
       EXPECT_EQ(score(i, 1) + score(i, 2), 0) << match;

@@ -29,13 +29,15 @@ float wrap180(float degrees) {
 }
 
 // Angle about the y axis of a world direction, from +x towards +z, degrees.
-float angle_of(Vec3 v) { return std::atan2(v.z, v.x) * kRad2Deg; }
+float angle_of(Vec3 v) {
+  return std::atan2(v.z, v.x) * kRad2Deg;
+}
 }  // namespace
 
 HelixJumpBot::HelixJumpBot() {
-  tuning.reaction_min = 0.25f;
-  tuning.reaction_max = 0.6f;
-  tuning.error_rate = 0.2f;
+  tuning.reaction_min = 0.28f;
+  tuning.reaction_max = 0.64f;
+  tuning.error_rate = 0.22f;
 }
 
 bool HelixJumpBot::needed_turn(Device& device, float& degrees, int& platform_index) {

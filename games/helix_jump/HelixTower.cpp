@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <map>
-#include <tuple>
-#include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "games/helix_jump/HilexBall.h"
 #include "games/helix_jump/HilexJumpPlatform.h"
@@ -30,13 +30,16 @@ using namespace qb::platform;
 namespace {
 constexpr float kBallMass = 1.0f;  // kg
 constexpr int kBreakPieces = 5;
-constexpr float kCollisionStepDegrees = 25.0f;  // the solid's arc, in steps of about this  // a broken ring falls apart into this many sectors
+constexpr float kCollisionStepDegrees =
+    25.0f;  // the solid's arc, in steps of about this  // a broken ring falls apart into this many sectors
 constexpr float kRodAbove = 3.0f;  // the rod reaches this far over the top platform
 constexpr float kRodBelow = 0.8f;  // ... and under the last
 
 using MeshPtr = std::shared_ptr<const Mesh3D>;
 
-MeshPtr share(Mesh3D m) { return std::make_shared<const Mesh3D>(std::move(m)); }
+MeshPtr share(Mesh3D m) {
+  return std::make_shared<const Mesh3D>(std::move(m));
+}
 
 // The solid part of a ring and the pieces it breaks into, shared by every platform alike.
 struct RingMeshes {
@@ -68,7 +71,8 @@ void add_solid(GameObject& platform, const TowerShape& s, float start, float swe
   std::map<std::tuple<float, float, float>, std::uint32_t> seen;
   for (const std::uint32_t i : ring.indices) {
     const Vec3 v = ring.positions[i];
-    const auto [it, fresh] = seen.try_emplace({v.x, v.y, v.z}, static_cast<std::uint32_t>(collider.vertices.size()));
+    const auto [it, fresh] =
+        seen.try_emplace({v.x, v.y, v.z}, static_cast<std::uint32_t>(collider.vertices.size()));
     if (fresh) collider.vertices.push_back(v);
     collider.indices.push_back(it->second);
   }

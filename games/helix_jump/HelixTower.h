@@ -5,7 +5,7 @@
 namespace qb::platform {
 class GameObject;
 class Scene;
-}
+}  // namespace qb::platform
 
 namespace qb::games::helix_jump {
 
@@ -19,13 +19,13 @@ class HilexROD;
 // (BallJumpForce / mass)^2 / 2g, about 1.3 units at the defaults, and the trigger hangs
 // `trigger_height` under the platform above; tower_fits() checks it.
 struct TowerShape {
-  int platforms = 24;           // including the last one, >= 2
-  float spacing = 3.6f;         // from one platform's centre to the next
-  float thickness = 0.35f;      // of a platform
-  float inner_radius = 0.6f;    // of a ring (just outside the rod)
+  int platforms = 16;         // including the last one, >= 2
+  float spacing = 3.6f;       // from one platform's centre to the next
+  float thickness = 0.35f;    // of a platform
+  float inner_radius = 0.6f;  // of a ring (just outside the rod)
   float outer_radius = 2.1f;
   float rod_radius = 0.5f;
-  float gap_degrees = 62.0f;    // the opening of each platform but the last
+  float gap_degrees = 80.0f;    // the opening of each platform but the last
   float trigger_height = 1.0f;  // of the volume under each gap
   float ball_radius = 0.3f;     // of the ball, for tower_fits()
 

@@ -33,7 +33,9 @@ struct Tower : ::testing::Test {
 
   void build(int platforms) {
     shape.platforms = platforms;
-    device.templates().add("ball", [this](GameObject& root) { build_ball(root, shape, make_material({1, 0, 0, 1})); });
+    device.templates().add("ball", [this](GameObject& root) {
+      build_ball(root, shape, make_material({1, 0, 0, 1}));
+    });
     device.scenes().replace(0, "tower", [this](Scene& s) {
       TowerLook look;
       look.rod = look.platform_a = look.platform_b = look.last = make_material({1, 1, 1, 1});
@@ -70,8 +72,8 @@ TEST_F(Tower, TheSpacingKeepsEveryBounceUnderTheTriggerAbove) {
 TEST_F(Tower, ABallBouncesToTheSameHeightWhateverItsFallAndItsTurn) {
   build(6);
   struct Case {
-    float above;       // drop height over the top platform's surface
-    float tilt;        // degrees the ball is turned when it appears
+    float above;  // drop height over the top platform's surface
+    float tilt;   // degrees the ball is turned when it appears
   };
   const Case cases[] = {{0.5f, 0.0f}, {2.0f, 0.0f}, {2.0f, 70.0f}, {4.0f, 135.0f}};
   float first_apex = 0.0f;

@@ -20,7 +20,7 @@ namespace qb::games::helix_jump {
 // shrinking pieces (the solid stays where it was, out of reach of a bounce from below).
 class HilexJumpPlatform : public platform::Component {
  public:
-  int PlatformNumberl = 0;     // 0 at the top; in the log line only
+  int PlatformNumberl = 0;  // 0 at the top; in the log line only
   bool Islastplatform = false;
 
   // Editor-set look: the renderers of the ring, and the pieces it breaks into (each a ring

@@ -13,7 +13,9 @@ namespace qb::games::helix_jump {
 
 using namespace qb::platform;
 
-void HilexROD::awake() { register_instance(this); }
+void HilexROD::awake() {
+  register_instance(this);
+}
 
 void HilexROD::update() {
   const Input* input = device().subsystem<Input>();

@@ -28,12 +28,12 @@ namespace {
 // Editor-set values of this scene, world units (y up). The tower stands on the y axis; the ball
 // drops on its near side (-z), between the rod and the camera, which looks along +z from above.
 const TowerShape kTower{};
-constexpr float kSpawnAbove = 1.6f;     // the ball's first drop onto the top platform
-constexpr float kCameraAbove = 3.4f;    // over the ball
+constexpr float kSpawnAbove = 1.6f;   // the ball's first drop onto the top platform
+constexpr float kCameraAbove = 3.4f;  // over the ball
 constexpr float kCameraZ = -11.5f;
-constexpr float kCameraPitch = 20.0f;   // degrees down
+constexpr float kCameraPitch = 20.0f;  // degrees down
 constexpr float kCameraFieldOfView = 55.0f;
-constexpr float kFollowSpeed = 6.0f;    // of the remaining distance, per second
+constexpr float kFollowSpeed = 6.0f;  // of the remaining distance, per second
 // Negative: a drag to the right carries the tower's near side (the ball's side) to the right.
 constexpr float kRodRotationSpeed = -9.0f;
 
@@ -52,13 +52,16 @@ void add_ball_template(Device& device, const char* name, Color color) {
 
 // The rod with three rings and a ball over them, `k` times the menu's size, centred on `parent`.
 void paint_tower(GameObject& parent, float k) {
-  const auto at = [k](float w, float h, float x, float y) { return Placement::centered(k * w, k * h, k * x, k * y); };
+  const auto at = [k](float w, float h, float x, float y) {
+    return Placement::centered(k * w, k * h, k * x, k * y);
+  };
   ui::image(parent, "PictureRod", at(44, 230, 0, 8), "rounded", kRodColor, false);
   for (int i = 0; i < 3; ++i) {
     const float y = -40.0f + 70.0f * static_cast<float>(i);
     ui::image(parent, "PictureRing_" + std::to_string(i), at(250, 58, 0, y), "circle",
               i % 2 == 0 ? kPlatformA : kPlatformB, false);
-    ui::image(parent, "PictureHole_" + std::to_string(i), at(50, 14, 0, y - 6.0f), "circle", kRodColor, false);
+    ui::image(parent, "PictureHole_" + std::to_string(i), at(50, 14, 0, y - 6.0f), "circle", kRodColor,
+              false);
   }
   ui::image(parent, "PictureBall", at(46, 46, 64, -88), "circle", kBall1);
 }
@@ -70,7 +73,8 @@ void build_scene(Scene& scene) {
   add_ball_template(device, kBallTemplate_p1, kBall1);
   add_ball_template(device, kBallTemplate_p2, kBall2);
 
-  const Vec3 spawn_at{0.0f, 0.5f * kTower.thickness + kTower.ball_radius + kSpawnAbove, -kTower.ring_middle()};
+  const Vec3 spawn_at{0.0f, 0.5f * kTower.thickness + kTower.ball_radius + kSpawnAbove,
+                      -kTower.ring_middle()};
 
   party::RigOptions options;
   options.title = "Helix jump";
@@ -125,7 +129,9 @@ void build_scene(Scene& scene) {
 }
 
 // The hub's tile: the same picture, small.
-void paint_thumbnail(GameObject& picture) { paint_tower(picture, 0.34f); }
+void paint_thumbnail(GameObject& picture) {
+  paint_tower(picture, 0.34f);
+}
 
 void register_scene(SceneRegistry& registry) {
   registry.add(kBuildIndex, "Helix jump", build_scene, paint_thumbnail);
@@ -133,4 +139,6 @@ void register_scene(SceneRegistry& registry) {
 
 }  // namespace qb::games::helix_jump
 
-void qb::games::register_helix_jump(platform::SceneRegistry& registry) { helix_jump::register_scene(registry); }
+void qb::games::register_helix_jump(platform::SceneRegistry& registry) {
+  helix_jump::register_scene(registry);
+}
