@@ -10,6 +10,8 @@
 #include "games/helix_jump/Scene.h"
 #include "games/match3/Match3Bot.h"
 #include "games/match3/Scene.h"
+#include "games/monster_road/BotMonsterRoad.h"
+#include "games/monster_road/Scene.h"
 #include "games/score_it/Scene.h"
 #include "games/score_it/ScoreItBot.h"
 #include "games/stack_builder/BotStackBuilder.h"
@@ -40,7 +42,8 @@ const std::vector<MatchEntry>& matches() {
       entry<games::score_it::ScoreItBot>("Score it", games::score_it::kBuildIndex,
                                          games::score_it::register_scene),
       entry<games::dodge::DodgeBot>("Dodge", games::dodge::kBuildIndex, games::dodge::register_scene),
-      entry<games::coins::BotGetTheCoins>("Get the coins", games::coins::kBuildIndex, games::coins::register_scene),
+      entry<games::coins::BotGetTheCoins>("Get the coins", games::coins::kBuildIndex,
+                                          games::coins::register_scene),
       entry<games::balloon_pop::BalloonPopBot>("Balloon pop", games::balloon_pop::kBuildIndex,
                                                games::balloon_pop::register_scene),
       entry<games::match3::Match3Bot>("Match-3 duel", games::match3::kBuildIndex,
@@ -49,6 +52,8 @@ const std::vector<MatchEntry>& matches() {
                                                    games::stack_builder::register_scene),
       entry<games::helix_jump::HelixJumpBot>("Helix jump", games::helix_jump::kBuildIndex,
                                              games::helix_jump::register_scene),
+      entry<games::monster_road::BotMonsterRoad>("Monster road", games::monster_road::kBuildIndex,
+                                                 games::monster_road::register_scene),
   };
   return all;
 }
