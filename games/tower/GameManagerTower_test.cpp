@@ -258,7 +258,8 @@ TEST_F(Tower, AHundredMatchesInOnePartyStartCleanAndNothingGrows) {
     ASSERT_TRUE(h.run_until([&] { return active(h.device(winner - 1), "YouWinPanel"); }, 5.0));
     ASSERT_TRUE(h.run_until([&] { return active(h.device(2 - winner), "YoulosePanel"); }, 5.0));
     // The climb's last move has arrived.
-    ASSERT_TRUE(h.run_until([&] { return !figure(0, winner)->moving() && !figure(1, winner)->moving(); }, 5.0));
+    ASSERT_TRUE(
+        h.run_until([&] { return !figure(0, winner)->moving() && !figure(1, winner)->moving(); }, 5.0));
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(h.device(i).scene()->find_components<Player_Tower>(true).size(), 2u);
       if (match == 2) first[i] = sizes(i);

@@ -47,6 +47,7 @@ constexpr Color kStepColors[2] = {Color::rgba8(84, 110, 190), Color::rgba8(70, 9
 constexpr Color kTopStepColor = Color::rgba8(232, 176, 52);
 constexpr Color kPillarColor = Color::rgba8(46, 56, 96);
 constexpr Color kGroundColor = Color::rgba8(38, 84, 74);
+constexpr Color kSkyColor = Color::rgba8(120, 170, 220);
 constexpr Color kSymbolColor = Color::rgba8(255, 255, 255);
 constexpr Color kSignColor = Color::rgba8(30, 36, 64);
 constexpr Color kPlayerColors[2] = {Color::rgba8(240, 92, 84), Color::rgba8(90, 200, 120)};
@@ -158,7 +159,7 @@ void build_scene(Scene& scene) {
   options.camera.field_of_view = kCameraFieldOfView;
   options.camera.position = kCameraPosition;
   options.camera.rotation = quat_from_euler_deg({kCameraPitch, 0.0f, 0.0f});
-  options.camera.background = Color::rgba8(120, 170, 220);
+  options.camera.background = kSkyColor;
   options.hud.name_labels = true;
   options.hud.name_label_offset = {0.0f, -175.0f};
   // Under the name cards and the Menu button: the other figure is often above the view.
@@ -210,16 +211,25 @@ void build_scene(Scene& scene) {
   party::add_bot<TowerBot>(scene);
 }
 
-// The hub's tile: three stacked steps with a symbol each.
+// The hub's tile: the tower against its sky, its steps narrowing upwards to the gold top, a symbol
+// board on each and the two figures on their way up.
 void paint_thumbnail(GameObject& picture) {
-  const char* symbols[] = {"O", "X", "Z"};
-  for (int i = 0; i < 3; ++i) {
-    const float y = 30.0f - 30.0f * static_cast<float>(i);
-    ui::image(picture, "Step", Placement::centered(40.0f + 22.0f * static_cast<float>(i), 26, 0, y),
-              "rounded", i == 0 ? Theme::accent : Theme::surface_alt);
-    ui::text(picture, "Symbol", Placement::centered(40, 26, 0, y), symbols[i], Theme::font_caption,
-             Theme::text);
+  ui::image(picture, "Sky", Placement::centered(96, 96, 0, 0), "rounded", kSkyColor, false);
+  ui::image(picture, "Ground", Placement::centered(88, 12, 0, 40), "square", kGroundColor, false);
+  ui::image(picture, "Pillar", Placement::centered(22, 84, 0, -2), "square", kPillarColor, false);
+  const char* symbols[] = {"W", "X", "O"};
+  for (int i = 0; i < 4; ++i) {
+    const float y = 34.0f - 22.0f * static_cast<float>(i);  // bottom step first; y grows downwards
+    const bool top = i == 3;
+    ui::image(picture, "Step", Placement::centered(80.0f - 8.0f * static_cast<float>(i), 7, 0, y), "square",
+              top ? kTopStepColor : kStepColors[i % 2], false);
+    if (top) continue;
+    ui::image(picture, "Sign", Placement::centered(16, 14, 0, y - 11), "square", kSignColor, false);
+    ui::text(picture, "Symbol", Placement::centered(16, 14, 0, y - 11), symbols[i], 12.0f, kSymbolColor);
   }
+  ui::image(picture, "Figure", Placement::centered(10, 15, -22, 34 - 22 - 11), "rounded", kPlayerColors[0],
+            false);
+  ui::image(picture, "Figure", Placement::centered(10, 15, 24, 34 - 11), "rounded", kPlayerColors[1], false);
 }
 
 void register_scene(SceneRegistry& registry) {
