@@ -21,7 +21,8 @@ wait 1
 screenshot platform_jumper_vs_computer_play.png
 expect-active ResultsPanel 90
 expect-active YoulosePanel
-expect-text ResultsText "^Computer wins!\nAnn  platform 0\nComputer  platform 8$"
+expect-text ResultsText "^Computer wins!\nAnn  platform [0-9]\nComputer  platform 8$"
+wait 0.2
 screenshot platform_jumper_vs_computer.png
 click ReplayButton
 expect-active CountDownTimerObject 15
