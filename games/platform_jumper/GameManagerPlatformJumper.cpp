@@ -1,5 +1,7 @@
 #include "games/platform_jumper/GameManagerPlatformJumper.h"
 
+#include <cmath>
+
 #include "games/platform_jumper/JumperplayerInit.h"
 #include "games/platform_jumper/Platforms.h"
 #include "games/platform_jumper/PlayerJumper.h"
@@ -15,6 +17,7 @@
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/UiRefs.h"
 
 namespace qb::games::platform_jumper {
@@ -73,6 +76,7 @@ void GameManagerPlatformJumper::StartGameRPC() {
     log().error("Platform jumper: could not spawn the character '{}'", prefab);
   }
   start_routine("InGameCountDown", in_game_countdown());
+  start_routine("NameLabels", name_labels());
   if (auto* m = menu()) m->UiUpdateCall("Gameplay");
 }
 
@@ -82,7 +86,14 @@ void GameManagerPlatformJumper::begin_play() {
 
 void GameManagerPlatformJumper::update() {
   read_keys();
-  place_name_labels();
+}
+
+// After every frame tick, so the labels have already followed their characters this frame.
+platform::Routine GameManagerPlatformJumper::name_labels() {
+  for (;;) {
+    place_name_labels();
+    co_await platform::next_frame();
+  }
 }
 
 void GameManagerPlatformJumper::read_keys() {
@@ -151,17 +162,37 @@ void GameManagerPlatformJumper::place_name_labels() {
   auto* m = menu();
   const platform::Camera* camera = platform::Camera::main(device());
   if (!m || !camera) return;
+  platform::RectTransform* shown[2] = {nullptr, nullptr};
+  int n = 0;
   for (const auto* label : {&m->Player_1_Name_Display, &m->Player_2_Name_Display}) {
     party::DisplayPlayerName* l = label->get();
     platform::GameObject* target = l ? l->Target.get() : nullptr;
-    if (!target) continue;
-    const platform::RectTransform* r = l->game_object().get_component<platform::RectTransform>();
-    const float half = r ? 0.5f * r->size_delta.y : 0.0f;
+    platform::RectTransform* r = l ? l->game_object().get_component<platform::RectTransform>() : nullptr;
+    if (!target || !r) continue;
+    const float half = 0.5f * r->size_delta.y;
     const float y = camera->world_to_screen_point(target->transform().position()).y + l->Offset.y;
     const bool in_view = y - half >= NameLabelsTop && y + half <= NameLabelsBottom;
-    if (in_view == l->game_object().active_self()) continue;
-    l->game_object().set_active(in_view);
-    if (in_view) l->update();  // in place in the frame it shows
+    if (in_view != l->game_object().active_self()) {
+      l->game_object().set_active(in_view);
+      if (in_view) l->update();  // in place in the frame it shows
+    }
+    if (in_view) shown[n++] = r;
+  }
+  if (n < 2) return;
+  // Two characters side by side: the upper label moves up clear of the lower one (or the lower one
+  // down, where the upper one has no room), so both names stay readable.
+  platform::RectTransform* upper =
+      shown[0]->anchored_position.y <= shown[1]->anchored_position.y ? shown[0] : shown[1];
+  platform::RectTransform* lower = upper == shown[0] ? shown[1] : shown[0];
+  const platform::Vec2 gap = lower->anchored_position - upper->anchored_position;
+  const platform::Vec2 size = upper->size_delta;
+  if (std::fabs(gap.x) >= size.x || gap.y >= size.y) return;
+  const float push = size.y - gap.y + platform::Theme::space_xs;
+  const float top = upper->screen_rect().y;
+  if (top - push >= NameLabelsTop) {
+    upper->anchored_position.y -= push;
+  } else {
+    lower->anchored_position.y += push;
   }
 }
 

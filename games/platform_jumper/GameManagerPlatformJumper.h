@@ -3,6 +3,7 @@
 
 #include "party/MatchFlow.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Templates.h"
 
 namespace qb::platform {
@@ -70,8 +71,10 @@ class GameManagerPlatformJumper : public party::MatchFlow {
  private:
   // Both characters and their floating names go (this device's copies).
   void clear_characters();
-  // A floating name is shown only while its character is in the view below the score cards.
+  // A floating name is shown only while its character is in the view below the score cards;
+  // two names that would overlap are moved apart. Runs each frame of a match.
   void place_name_labels();
+  platform::Routine name_labels();
   void read_keys();
   bool finish_sent_ = false;  // this device has told its finish in the current match
 };
