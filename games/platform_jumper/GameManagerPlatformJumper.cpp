@@ -86,6 +86,9 @@ void GameManagerPlatformJumper::begin_play() {
 
 void GameManagerPlatformJumper::update() {
   read_keys();
+  // Before the labels' own ticks: a label shown this frame for a character out of view (a new
+  // character on the floor while the camera is still up at the goal) is hidden before it is drawn.
+  place_name_labels();
 }
 
 // After every frame tick, so the labels have already followed their characters this frame.

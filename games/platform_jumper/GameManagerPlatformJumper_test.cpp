@@ -16,6 +16,7 @@
 #include "games/platform_jumper/Scene.h"
 #include "party/DisplayPlayerName.h"
 #include "party/MenuController.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -24,6 +25,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/physics2d/Collider2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
+#include "platform/ui/RectTransform.h"
 #include "testing/Harness.h"
 #include "testing/UiDriver.h"
 
@@ -90,6 +92,17 @@ struct PlatformJumper : ::testing::Test {
     p.transform().set_parent(nullptr);
     p.transform().set_position({target.transform().position().x, target.top() + 0.41f, 0.0f});
     p.rb.get()->set_velocity({0.0f, 0.0f});
+  }
+  // Every shown floating name lies on the screen of both devices.
+  void labels_on_screen() {
+    for (int i = 0; i < 2; ++i) {
+      for (const char* name : {"Player_1_Name_Display", "Player_2_Name_Display"}) {
+        if (!active(h.device(i), name)) continue;
+        const platform::Rect r =
+            testing::find(h.device(i), name)->get_component<platform::RectTransform>()->screen_rect();
+        EXPECT_TRUE(r.y >= 0.0f && r.y + r.h <= 1280.0f) << name << " on device " << i << " at y " << r.y;
+      }
+    }
   }
   bool both_show_results() {
     return active(h.master(), "ResultsPanel") && active(h.friend_device(), "ResultsPanel");
@@ -217,16 +230,28 @@ TEST_F(PlatformJumper,
   ASSERT_TRUE(h.run_until([&] { return both_show_results(); }, 5.0));
   std::vector<float> speeds;
   for (int n = 1; n <= goal(); ++n) speeds.push_back(pad(0, n).stats.Speed);
+  // The friend's camera is up at the goal when its new character appears on the floor.
+  platform::Transform& camera = platform::Camera::main(h.friend_device())->transform();
+  camera.set_position({camera.position().x, 15.88f, camera.position().z});
   ASSERT_TRUE(click(h.master(), "ReplayButton"));
   ASSERT_TRUE(h.run_until([&] { return active(h.friend_device(), "ReplayRequestRecieved"); }, 5.0));
   ASSERT_TRUE(click(h.friend_device(), "AcceptButton"));
-  ASSERT_TRUE(h.run_until([&] { return active(h.friend_device(), "CountDownTimerObject"); }, 5.0));
+  ASSERT_TRUE(h.run_until(
+      [&] {
+        labels_on_screen();
+        return active(h.friend_device(), "CountDownTimerObject");
+      },
+      5.0));
   // The new match has started; the scores of the last one stay until each player lands.
   EXPECT_EQ(text(h.friend_device(), "Player_2_TimeText"), std::to_string(goal()));
   ASSERT_TRUE(
       h.run_until([&] { return mine(1) && mine(1)->IsGrounded && mine(0) && mine(0)->IsGrounded; }, 5.0));
   h.step(3);
   EXPECT_EQ(text(h.friend_device(), "Player_2_TimeText"), "0");
+  for (int frame = 0; frame < 60; ++frame) {
+    h.step();
+    labels_on_screen();
+  }
   EXPECT_EQ(text(h.master(), "Player_2_TimeText"), "0");
   for (int n = 1; n <= goal(); ++n) {
     EXPECT_EQ(pad(0, n).stats.Speed, speeds[static_cast<size_t>(n - 1)]) << "drawn once per scene";
