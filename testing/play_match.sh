@@ -28,7 +28,7 @@ fi
 # unpaced, the busier one's game time would fall behind the other's and the match would not be
 # the one the scripts describe.
 run() {  # run PROFILE SCRIPT
-  "$quillbox" --headless --realtime --profile "$1" --scene "$scene" --relay "127.0.0.1:$port" --log-level warn --seed 1592594996 --draw-every 4 \
+  "$quillbox" --headless --realtime --profile "$1" --scene "$scene" --relay "127.0.0.1:$port" --log-level warn --seed 1592594996 \
     --script "$2" ${flags[@]+"${flags[@]}"} > "$1.out" 2>&1
 }
 run master "$master" & master_pid=$!
