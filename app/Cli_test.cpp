@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -136,6 +137,24 @@ TEST(Quillbox, HeadlessFramesEndInAScreenshot) {
   char magic[8] = {};
   in.read(magic, 8);
   EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+// Drawing one frame in five skips the last of three frames; the screenshot still shows the state
+// it is taken of, the same picture as when every frame is drawn.
+TEST(Quillbox, ASkippedFrameIsDrawnForItsScreenshot) {
+  const auto dir = std::filesystem::path(::testing::TempDir());
+  const auto every = (dir / "qb-cli-every.png").string();
+  const auto sparse = (dir / "qb-cli-sparse.png").string();
+  ASSERT_EQ(run({"--headless", "--scene", "90", "--frames", "3", "--screenshot", every}).status, 0);
+  const Outcome o = run({"--headless", "--scene", "90", "--frames", "3", "--draw-every", "5", "--screenshot", sparse});
+  ASSERT_EQ(o.status, 0) << o.output;
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_FALSE(bytes(sparse).empty());
+  EXPECT_TRUE(bytes(sparse) == bytes(every)) << "the screenshot is not the frame it was taken of";
+  EXPECT_EQ(run({"--headless", "--draw-every", "0"}).status, 2);
 }
 
 TEST(Quillbox, BadCommandLinesAreUsageErrors) {

@@ -36,6 +36,10 @@ std::unique_ptr<EmbeddedRelay> EmbeddedRelay::start(const std::string& host, std
   relay::RelayServerOptions options;
   options.bind = host == "localhost" ? "127.0.0.1" : host;
   options.port = port;
+  // It serves this app and its computer opponent only: the overload guard would read the machine's
+  // other work as the relay's and refuse the player's party as "relay busy".
+  options.load.busy_cpu = 1.0;
+  options.load.busy_pass_ms = 10000.0;
   relay->server_ = std::make_unique<relay::RelayServer>(options);
   if (!relay->server_->start(error)) return nullptr;
   relay->thread_ = std::thread([r = relay.get()] {

@@ -163,10 +163,12 @@ std::unique_ptr<FrontEnd> FrontEnd::create(Device& device, const FrontEndOptions
                                                static_cast<int>(1.0 / options.frame_seconds + 0.5));
   }
   fe->renderer_ = &device.add_subsystem<SceneRenderer>(*fe->context_);
-  // A window draws only frames that can look different; headless runs draw every frame, so
-  // screenshots and scripts see exactly what they always did.
+  // A window draws only frames that can look different; headless runs draw every frame, or one in
+  // `draw_every` (a screenshot draws what it saves).
   if (!options.headless) {
     fe->renderer_->set_draw_gate([fe_ptr = fe.get()](Device& d) { return fe_ptr->frame_needed(d); });
+  } else if (options.draw_every > 1) {
+    fe->renderer_->set_draw_gate([every = options.draw_every](Device& d) { return d.time().frame_count % every == 0; });
   }
 
   // A share puts the text on the clipboard (a phone would open its share sheet) and says so.
@@ -261,7 +263,7 @@ void FrontEnd::run_frame() {
   pump_events();
   if (options_.headless && options_.virtual_clock) options_.virtual_clock->advance(headless_frame_seconds());
   device_->step();
-  const bool drawn = options_.headless || renderer_->drew_last_frame();
+  const bool drawn = renderer_->drew_last_frame();
   if (drawn) context_->end_frame();
   pace(drawn);
 }
@@ -316,6 +318,13 @@ void FrontEnd::pace(bool presented) {
   if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
 }
 
-bool FrontEnd::save_screenshot(const std::string& path, std::string& error) { return context_->save_png(path, &error); }
+bool FrontEnd::save_screenshot(const std::string& path, std::string& error) {
+  // A headless run that skipped the last frame draws the current state first.
+  if (options_.headless && !renderer_->drew_last_frame()) {
+    renderer_->draw(*device_);
+    context_->end_frame();
+  }
+  return context_->save_png(path, &error);
+}
 
 }  // namespace qb::app

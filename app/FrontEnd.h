@@ -23,6 +23,9 @@ struct FrontEndOptions {
   bool headless = false;                      // true: no window; frames run on `virtual_clock`
   platform::VirtualClock* virtual_clock = nullptr;  // headless: advanced frame_seconds per frame
   double frame_seconds = 1.0 / 60.0;          // headless frame length, and the window's frame cap
+  // Headless: draw one frame in this many (1: every frame). A screenshot always draws the state it
+  // saves, so scripts see the same pictures; only the frames nobody looks at are skipped.
+  int draw_every = 1;
   // Headless: the virtual clock follows the wall clock (frames held to frame_seconds, a slow frame
   // counting as long as it took, up to kMaxRealtimeFrame), so two apps in one online match keep
   // the same time however busy the machine is. Off: each frame is frame_seconds, as fast as it runs.

@@ -49,6 +49,7 @@ struct Options {
   int scene = 0;
   bool headless = false;
   bool realtime = false;
+  int draw_every = 1;  // headless: draw one frame in this many
   long long frames = 0;
   std::string screenshot;
   std::string script;
@@ -214,6 +215,7 @@ int run(const Options& o) {
 
   fe_options.headless = o.headless;
   fe_options.realtime = o.realtime;
+  fe_options.draw_every = o.draw_every;
   fe_options.virtual_clock = &virtual_clock;
   std::string why;
   std::unique_ptr<app::FrontEnd> front_end = app::FrontEnd::create(device, fe_options, why);
@@ -317,6 +319,10 @@ int main(int argc, char** argv) {
   cli.add_flag("--realtime", o.realtime,
                "with --headless: the virtual clock follows the wall clock, so two apps in one online match keep "
                "the same time");
+  cli.add_option("--draw-every", o.draw_every,
+                 "with --headless: draw one frame in N (screenshots still show the frame they save)")
+      ->check(CLI::Range(1, 600))
+      ->capture_default_str();
   cli.add_option("--frames", o.frames, "stop after this many frames (0: no limit)")->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file on exit");
   cli.add_option("--script", o.script, "play this script (see README.md), then exit: 0 if every line held");

@@ -9,5 +9,6 @@ rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
 export XDG_CONFIG_HOME="$dir/config" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_VIDEODRIVER=dummy
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # A fixed seed keeps the scripted runs repeatable. A loopback port of its own: going online would start an embedded relay there.
-exec "$quillbox" --headless --profile player --scene "$scene" --relay "127.0.0.1:$((20000 + $$ % 30000))" --log-level warn --seed 1592594996 \
+# One frame in four is drawn (screenshots draw the frame they save): drawing is most of a run's time.
+exec "$quillbox" --headless --profile player --scene "$scene" --relay "127.0.0.1:$((20000 + $$ % 30000))" --log-level warn --seed 1592594996 --draw-every 4 \
   --script "$script" ${1+"$@"}

@@ -11,7 +11,9 @@ rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
 export XDG_CONFIG_HOME="$dir/config" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_VIDEODRIVER=dummy
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-"$relay" --port 0 --log-level warn > relay.out 2>&1 &
+# The relay carries two apps: its overload guard would only read the test machine's own load (a
+# busy machine makes every pass look slow) and refuse the party as "relay busy".
+"$relay" --port 0 --log-level warn --busy-cpu 1 --busy-pass-ms 10000 > relay.out 2>&1 &
 relay_pid=$!
 trap 'kill "$relay_pid" 2>/dev/null; wait "$relay_pid" 2>/dev/null' EXIT
 port=""
