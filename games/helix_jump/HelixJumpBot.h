@@ -14,8 +14,8 @@ class HelixJumpBot : public party::Bot {
   static constexpr float kAlignedDegrees = 9.0f;  // close enough: the ball falls through
   static constexpr float kDragSeconds = 0.18f;
 
-  // The turn of the rod (degrees, in (-180, 180]) that brings the gap of the platform under the
-  // ball beneath it, or 0 when there is none to find (tests read it too).
+  // The turn of the rod (degrees, in (-180, 180]) that brings the gap of the next platform under
+  // the ball beneath it, and that platform's number; false when there is no gap left to find.
   static bool needed_turn(platform::Device& device, float& degrees, int& platform_index);
 
  private:

@@ -57,7 +57,7 @@ void paint_tower(GameObject& parent, float k) {
   };
   ui::image(parent, "PictureRod", at(44, 230, 0, 8), "rounded", kRodColor, false);
   for (int i = 0; i < 3; ++i) {
-    const float y = -40.0f + 70.0f * static_cast<float>(i);
+    const float y = -50.0f + 66.0f * static_cast<float>(i);
     ui::image(parent, "PictureRing_" + std::to_string(i), at(250, 58, 0, y), "circle",
               i % 2 == 0 ? kPlatformA : kPlatformB, false);
     ui::image(parent, "PictureHole_" + std::to_string(i), at(50, 14, 0, y - 6.0f), "circle", kRodColor,
