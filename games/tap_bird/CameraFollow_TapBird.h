@@ -16,7 +16,7 @@ class CameraFollow_TapBird : public platform::Component {
  public:
   platform::MaterialPtr SkyMat;
   platform::MaterialPtr GroundMat;
-  float SkyMatSpeed = 0.0f;     // texture offset added per frame, per unit of camera x
+  float SkyMatSpeed = 0.0f;  // texture offset added per frame, per unit of camera x
   float GroundMatSpeed = 0.0f;
   platform::Ref<platform::GameObject> target;
   float skyOffset = 0.0f;

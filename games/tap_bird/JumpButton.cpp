@@ -5,7 +5,9 @@
 
 namespace qb::games::tap_bird {
 
-void JumpButton::awake() { register_instance(this); }
+void JumpButton::awake() {
+  register_instance(this);
+}
 
 void JumpButton::Jump() {
   auto* g = instance<TapBirdGameplay>();

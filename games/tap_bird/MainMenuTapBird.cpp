@@ -6,13 +6,16 @@
 
 namespace qb::games::tap_bird {
 
-MainMenuTapBird::MainMenuTapBird() : GameMenuController([] {
-  party::MenuTraits t = party::MenuTraits::own();
-  t.replay = party::MenuTraits::ReplayDoes::Custom;
-  return t;
-}()) {}
+MainMenuTapBird::MainMenuTapBird()
+    : GameMenuController([] {
+        party::MenuTraits t = party::MenuTraits::own();
+        t.replay = party::MenuTraits::ReplayDoes::Custom;
+        return t;
+      }()) {}
 
-void MainMenuTapBird::before_menu_start() { device().set_orientation(platform::Orientation::Landscape); }
+void MainMenuTapBird::before_menu_start() {
+  device().set_orientation(platform::Orientation::Landscape);
+}
 
 void MainMenuTapBird::Replay() {
   if (auto* g = game_play.get()) g->Replay();

@@ -8,7 +8,8 @@
 namespace qb::games::tap_bird {
 
 void Ring_TapBird::awake() {
-  if (auto* v = game_object().get_component<platform::NetworkView>()) v->register_rpc("LasRing", this, &Ring_TapBird::LasRing);
+  if (auto* v = game_object().get_component<platform::NetworkView>())
+    v->register_rpc("LasRing", this, &Ring_TapBird::LasRing);
 }
 
 void Ring_TapBird::collect() {

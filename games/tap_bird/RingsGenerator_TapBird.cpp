@@ -12,7 +12,9 @@
 
 namespace qb::games::tap_bird {
 
-void RingsGenerator_TapBird::awake() { register_instance(this); }
+void RingsGenerator_TapBird::awake() {
+  register_instance(this);
+}
 
 float RingsGenerator_TapBird::next_height(float previous, float step, float low, float high) {
   float y = previous + step;
@@ -25,7 +27,8 @@ std::vector<platform::Vec3> RingsGenerator_TapBird::course() {
   platform::Vec3 at = StartingPosition;
   for (int i = 0; i < std::max(1, NumberofRings); ++i) {
     at.x += X_Spaceing + 1.0f;
-    at.y = next_height(at.y, device().random().range(Pisitioning_Ymin, Pisitioning_Ymax), LowestRingY, HighestRingY);
+    at.y = next_height(at.y, device().random().range(Pisitioning_Ymin, Pisitioning_Ymax), LowestRingY,
+                       HighestRingY);
     out.push_back(at);
   }
   return out;

@@ -42,19 +42,19 @@ constexpr float kGroundDepth = 1.2f;
 constexpr float kSkyTop = 1.9f;  // just under the score cards: a flap rises no higher
 constexpr Vec3 kPlayer1Spawn{0.0f, 0.8f, 0.0f};
 constexpr Vec3 kPlayer2Spawn{0.0f, 0.1f, 0.0f};
-constexpr float kJumpForce = 165.0f;         // N over one 0.02 s step: 3.3 units/s up for the 1 kg bird
-constexpr float kBirdGravityScale = 0.6f;    // a floaty fall (5.9 units/s^2): a flap lifts about 0.9
-constexpr float kMoveForwordSpeed = 2.5f;    // units per second
+constexpr float kJumpForce = 165.0f;       // N over one 0.02 s step: 3.3 units/s up for the 1 kg bird
+constexpr float kBirdGravityScale = 0.6f;  // a floaty fall (5.9 units/s^2): a flap lifts about 0.9
+constexpr float kMoveForwordSpeed = 2.5f;  // units per second
 constexpr float kBirdRadius = 0.22f;
 constexpr int kNumberofRings = 10;
-constexpr float kXSpaceing = 3.0f;           // rings 4 units apart
+constexpr float kXSpaceing = 3.0f;  // rings 4 units apart
 constexpr float kRingStepMin = -1.0f;
 constexpr float kRingStepMax = 1.0f;
 constexpr Vec3 kStartingPosition{0.0f, 0.2f, 0.0f};
 constexpr float kLowestRingY = -1.2f;
 constexpr float kHighestRingY = 1.3f;
 constexpr Vec2 kRingSize{0.7f, 1.5f};
-constexpr Vec2 kRingOpening{0.24f, 1.15f};   // the trigger inside the hoop
+constexpr Vec2 kRingOpening{0.24f, 1.15f};  // the trigger inside the hoop
 constexpr float kFinishAfterLastRing = 4.0f;
 constexpr float kSkyMatSpeed = 0.00002f;
 constexpr float kGroundMatSpeed = 0.0001f;
@@ -112,7 +112,8 @@ void build_bird(GameObject& root, Color colour, bool networked) {
   anim.target = wing.ref();
   anim.add_trigger("Flap");
   anim.add_state({.name = "Glide"});
-  anim.add_state({.name = "FlapDown", .duration = 0.1f, .next = "FlapUp", .scale_to = Vec3{1.0f, -1.0f, 1.0f}});
+  anim.add_state(
+      {.name = "FlapDown", .duration = 0.1f, .next = "FlapUp", .scale_to = Vec3{1.0f, -1.0f, 1.0f}});
   anim.add_state({.name = "FlapUp", .duration = 0.14f, .next = "Glide", .scale_to = Vec3{1.0f, 1.0f, 1.0f}});
   anim.add_transition({.from = std::string(Animator::kAnyState), .to = "FlapDown", .conditions = {{"Flap"}}});
 
@@ -204,16 +205,19 @@ void build_scene(Scene& scene) {
       kStartingPosition.x + static_cast<float>(kNumberofRings) * (kXSpaceing + 1.0f) + kFinishAfterLastRing;
   constexpr float kGroundFrom = -60.0f;  // far enough back for any number of respawns
   const float ground_length = finish_x + 20.0f - kGroundFrom;
-  trigger_box(scene, "Ground", "Ground", {kGroundFrom + 0.5f * ground_length, kGroundTop - 0.5f * kGroundDepth},
+  trigger_box(scene, "Ground", "Ground",
+              {kGroundFrom + 0.5f * ground_length, kGroundTop - 0.5f * kGroundDepth},
               {ground_length, kGroundDepth});
   GameObject& finish = trigger_box(scene, "FinishLine", "FinishLineTapBird", {finish_x, 0.0f}, {0.3f, 10.0f});
   sprite(child(finish, "Pole", {0.0f, -0.25f, 0.0f}), "square", Color{1, 1, 1, 1}, {0.12f, 4.3f}, 2);
   for (int i = 0; i < 4; ++i) {
     const float y = 1.75f - 0.25f * static_cast<float>(i);
-    sprite(child(finish, ("Check_" + std::to_string(i)).c_str(), {0.26f + (i % 2 == 0 ? 0.0f : 0.2f), y, 0.0f}),
-           "square", Theme::background, {0.2f, 0.25f}, 2);
-    sprite(child(finish, ("Flag_" + std::to_string(i)).c_str(), {0.26f + (i % 2 == 0 ? 0.2f : 0.0f), y, 0.0f}),
-           "square", Color{1, 1, 1, 1}, {0.2f, 0.25f}, 2);
+    sprite(
+        child(finish, ("Check_" + std::to_string(i)).c_str(), {0.26f + (i % 2 == 0 ? 0.0f : 0.2f), y, 0.0f}),
+        "square", Theme::background, {0.2f, 0.25f}, 2);
+    sprite(
+        child(finish, ("Flag_" + std::to_string(i)).c_str(), {0.26f + (i % 2 == 0 ? 0.2f : 0.0f), y, 0.0f}),
+        "square", Color{1, 1, 1, 1}, {0.2f, 0.25f}, 2);
   }
 
   // --- the camera: follows the bird's x, scrolls the sky and the ground ------------------------------
@@ -239,8 +243,8 @@ void build_scene(Scene& scene) {
   // --- the jump button -----------------------------------------------------------------------------
   GameObject& screen = *rig.menus.game_play_screen;
   TouchButton& flap = ui::touch_button(
-      screen, "JumpButton", Placement::at(Anchor::BottomRight, {180.0f, 180.0f}, {-Theme::screen_margin, -40.0f}),
-      "FLAP");
+      screen, "JumpButton",
+      Placement::at(Anchor::BottomRight, {180.0f, 180.0f}, {-Theme::screen_margin, -40.0f}), "FLAP");
   auto& jump = flap.game_object().add_component<JumpButton>();
   jump.JumpFrequescy = 0.5f;
   game.jumpButton = jump.ref<JumpButton>();
@@ -259,8 +263,12 @@ void paint_thumbnail(GameObject& picture) {
   ui::image(picture, "Beak", Placement::centered(14, 12, 6, 8), "arrow_right", kBeak);
 }
 
-void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Tap bird", build_scene, paint_thumbnail); }
+void register_scene(SceneRegistry& registry) {
+  registry.add(kBuildIndex, "Tap bird", build_scene, paint_thumbnail);
+}
 
 }  // namespace qb::games::tap_bird
 
-void qb::games::register_tap_bird(platform::SceneRegistry& registry) { tap_bird::register_scene(registry); }
+void qb::games::register_tap_bird(platform::SceneRegistry& registry) {
+  tap_bird::register_scene(registry);
+}

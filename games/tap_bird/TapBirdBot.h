@@ -18,8 +18,8 @@ class TapBirdBot : public party::Bot {
   void decide(float dt) override;
 
  private:
-  double flap_at_ = -1.0;     // its own clock: device().time().unscaled_time
-  double looking_at_ = 0.0;   // no new decision before this
+  double flap_at_ = -1.0;    // its own clock: device().time().unscaled_time
+  double looking_at_ = 0.0;  // no new decision before this
 };
 
 }  // namespace qb::games::tap_bird

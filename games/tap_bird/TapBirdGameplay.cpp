@@ -87,7 +87,8 @@ int* TapBirdGameplay::score_of(int player_number) {
 }
 
 void TapBirdGameplay::clear_birds() {
-  for (Tapbird_Player* b : scene().find_components<Tapbird_Player>(true)) device().destroy_immediate(b->game_object());
+  for (Tapbird_Player* b : scene().find_components<Tapbird_Player>(true))
+    device().destroy_immediate(b->game_object());
 }
 
 // --- alone ------------------------------------------------------------------------------------------
@@ -146,7 +147,9 @@ void TapBirdGameplay::EndGame_SP() {
   invoke("GameEnded", kResultsDelaySP, [this] { GameEnded(); });
 }
 
-void TapBirdGameplay::GameEnded() { show_single_player_result(); }
+void TapBirdGameplay::GameEnded() {
+  show_single_player_result();
+}
 
 void TapBirdGameplay::show_single_player_result() {
   auto* m = instance<MainMenuTapBird>();
@@ -157,7 +160,8 @@ void TapBirdGameplay::show_single_player_result() {
   hide(m->DrawPanel);
   show(won ? m->YouWinPanel : m->YoulosePanel);
   const std::string rings = Player_1_Score == 1 ? "1 ring" : std::to_string(Player_1_Score) + " rings";
-  set_text(m->ResultsText, rings + "\n" + (won ? std::string("5 or more: well flown!") : "5 to win. Try again!"));
+  set_text(m->ResultsText,
+           rings + "\n" + (won ? std::string("5 or more: well flown!") : "5 to win. Try again!"));
   show(m->ResultsPanel);
   results_shown();
 }
@@ -212,7 +216,8 @@ void TapBirdGameplay::initMP() {
   const bool first = own_number_ == 1;
   const platform::Vec3 at = first ? Player_1_SparnPoint : Player_2_SparnPoint;
   const std::string& name = first ? Bird_MP_p1.name : Bird_MP_p2.name;
-  if (!n->instantiate(name, at, platform::Quat{1, 0, 0, 0})) log().error("Tap bird: no bird template '{}'", name);
+  if (!n->instantiate(name, at, platform::Quat{1, 0, 0, 0}))
+    log().error("Tap bird: no bird template '{}'", name);
 }
 
 void TapBirdGameplay::on_other_left() {
@@ -277,7 +282,8 @@ void TapBirdGameplay::UpdateMP_Score(int p, int s) {
   }
   int& total = p == 2 ? Player_2_Score : Player_1_Score;
   total += s;
-  if (auto* m = instance<MainMenuTapBird>()) set_text(p == 2 ? m->Player_2_ScoreText : m->Player_1_ScoreText, std::to_string(total));
+  if (auto* m = instance<MainMenuTapBird>())
+    set_text(p == 2 ? m->Player_2_ScoreText : m->Player_1_ScoreText, std::to_string(total));
 }
 
 void TapBirdGameplay::EndGameMP() {
@@ -299,11 +305,15 @@ void TapBirdGameplay::EndGameRPC() {
   invoke("GameEnded_MP", kResultsDelayMP, [this] { GameEnded_MP(); });
 }
 
-void TapBirdGameplay::GameEnded_MP() { MatchFlow::GameEnded(); }
+void TapBirdGameplay::GameEnded_MP() {
+  MatchFlow::GameEnded();
+}
 
 // --- buttons ----------------------------------------------------------------------------------------
 
-void TapBirdGameplay::SendReplayRequest() { request_replay(); }
+void TapBirdGameplay::SendReplayRequest() {
+  request_replay();
+}
 
 void TapBirdGameplay::Replay() {
   if (!IsMp) {

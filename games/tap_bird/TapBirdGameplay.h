@@ -87,7 +87,7 @@ class TapBirdGameplay : public party::MatchFlow {
   // Removes every bird in the scene: this device's own (the relay forgets it) and the copies.
   void clear_birds();
   void show_single_player_result();
-  bool from_master() const;  // the RPC being run comes from the master client (or this device alone)
+  bool from_master() const;       // the RPC being run comes from the master client (or this device alone)
   bool from_player(int p) const;  // ... from the device of player p
 
   int own_number_ = 1;

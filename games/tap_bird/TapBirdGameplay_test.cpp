@@ -49,7 +49,9 @@ struct TapBirdBase : ::testing::Test {
     h.step();
   }
   TapBirdGameplay& game(int i) { return *h.device(i).scene()->find_component<TapBirdGameplay>(); }
-  std::vector<Tapbird_Player*> birds(int i) { return h.device(i).scene()->find_components<Tapbird_Player>(true); }
+  std::vector<Tapbird_Player*> birds(int i) {
+    return h.device(i).scene()->find_components<Tapbird_Player>(true);
+  }
   Tapbird_Player* mine(int i) {
     for (Tapbird_Player* b : birds(i)) {
       if (b->is_mine() && !b->game_object().destroyed()) return b;
@@ -120,7 +122,8 @@ TEST_F(TapBirdAlone, AFlapSetsTheForwardSpeedAndTheSameLiftWhateverTheBirdWasDoi
   Tapbird_Player* bird = mine(0);
   ASSERT_NE(bird, nullptr);
   float lift = -1.0f;
-  for (const platform::Vec2 before : {platform::Vec2{2.5f, -6.0f}, platform::Vec2{0.0f, 3.0f}, platform::Vec2{7.0f, 0.0f}}) {
+  for (const platform::Vec2 before :
+       {platform::Vec2{2.5f, -6.0f}, platform::Vec2{0.0f, 3.0f}, platform::Vec2{7.0f, 0.0f}}) {
     SCOPED_TRACE(std::to_string(before.x) + ", " + std::to_string(before.y));
     bird->transform().set_position({bird->transform().position().x, 0.0f, 0.0f});
     bird->rb->set_velocity(before);
@@ -172,7 +175,11 @@ TEST_F(TapBirdAlone, TheCourseStepsFourUnitsARingWithinItsBandAndMarksOnlyTheLas
 TEST(TapBirdCourse, AStepThatWouldLeaveTheBandGoesTheOtherWay) {
   const struct {
     float previous, step, expected;
-  } cases[] = {{0.0f, 0.8f, 0.8f}, {1.0f, 0.8f, 0.2f}, {-1.0f, -0.8f, -0.2f}, {1.3f, 0.0f, 1.3f}, {0.0f, -1.0f, -1.0f}};
+  } cases[] = {{0.0f, 0.8f, 0.8f},
+               {1.0f, 0.8f, 0.2f},
+               {-1.0f, -0.8f, -0.2f},
+               {1.3f, 0.0f, 1.3f},
+               {0.0f, -1.0f, -1.0f}};
   for (const auto& c : cases) {
     EXPECT_FLOAT_EQ(RingsGenerator_TapBird::next_height(c.previous, c.step, -1.4f, 1.3f), c.expected)
         << c.previous << " + " << c.step;
@@ -244,7 +251,9 @@ struct TapBirdOnline : TapBirdBase {
       game(i).Player_2_Score = p2;
     }
   }
-  bool both_results() { return active(h.master(), "ResultsPanel") && active(h.friend_device(), "ResultsPanel"); }
+  bool both_results() {
+    return active(h.master(), "ResultsPanel") && active(h.friend_device(), "ResultsPanel");
+  }
   void replay() {
     ASSERT_TRUE(testing::click(h.friend_device(), "ReplayButton"));
     ASSERT_TRUE(h.run_until([&] { return active(h.master(), "ReplayRequestRecieved"); }, 5.0));
@@ -310,8 +319,8 @@ TEST_F(TapBirdOnline, BothBirdsFinishingGiveOneResultAndRingsInTheLastSecondCoun
   fly_into(*mine(0), finish_line(0));
   h.run_for(0.3);
   // The friend takes a ring within the second before the results, then finishes too.
-  mine(1)->transform().set_position({rings(1).front()->transform().position().x - 0.3f,
-                                     rings(1).front()->transform().position().y, 0.0f});
+  mine(1)->transform().set_position(
+      {rings(1).front()->transform().position().x - 0.3f, rings(1).front()->transform().position().y, 0.0f});
   mine(1)->rb->set_velocity({2.5f, 0.0f});
   h.run_for(0.3);
   fly_into(*mine(1), finish_line(1));
@@ -361,7 +370,8 @@ TEST_F(TapBirdOnline, ReplaysLeaveNoGhostBirdsAndNothingGrowsOverManyMatches) {
   size_t objects = 0;
   for (int match = 0; match < 6; ++match) {
     SCOPED_TRACE(match);
-    fly_into(*mine(match % 2), rings(match % 2).empty() ? finish_line(0) : last_ring(match % 2)->transform().position());
+    fly_into(*mine(match % 2),
+             rings(match % 2).empty() ? finish_line(0) : last_ring(match % 2)->transform().position());
     ASSERT_TRUE(h.run_until([&] { return both_results(); }, 5.0));
     replay();
     for (int i = 0; i < 2; ++i) {
@@ -377,7 +387,8 @@ TEST_F(TapBirdOnline, ReplaysLeaveNoGhostBirdsAndNothingGrowsOverManyMatches) {
 
 TEST_F(TapBirdOnline, MessagesThatDoNotComeFromTheRightDeviceOrCarryBadValuesChangeNothing) {
   online_match();
-  platform::NetworkView* friend_view = h.friend_device().scene()->find("GameManager")->get_component<platform::NetworkView>();
+  platform::NetworkView* friend_view =
+      h.friend_device().scene()->find("GameManager")->get_component<platform::NetworkView>();
   const struct {
     const char* rpc;
     std::vector<int> args;

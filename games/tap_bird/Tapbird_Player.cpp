@@ -34,7 +34,9 @@ void Tapbird_Player::awake() {
   }
 }
 
-platform::NetworkView* Tapbird_Player::view() const { return game_object().get_component<platform::NetworkView>(); }
+platform::NetworkView* Tapbird_Player::view() const {
+  return game_object().get_component<platform::NetworkView>();
+}
 
 bool Tapbird_Player::is_mine() const {
   auto* v = view();
@@ -64,7 +66,8 @@ void Tapbird_Player::start() {
   }
   if (auto* cam = instance<CameraFollow_TapBird>()) cam->target = game_object().ref();
   if (!anim) {
-    if (auto* a = game_object().get_component_in_children<platform::Animator>(true)) anim = a->ref<platform::Animator>();
+    if (auto* a = game_object().get_component_in_children<platform::Animator>(true))
+      anim = a->ref<platform::Animator>();
   }
   if (!rb) {
     if (auto* r = game_object().get_component<platform::Rigidbody2D>()) rb = r->ref<platform::Rigidbody2D>();
@@ -73,7 +76,8 @@ void Tapbird_Player::start() {
   if (!is_mine()) return;
   const std::string name = shell::nickname(device().settings());
   if (online()) {
-    if (auto* v = view()) v->rpc("SetDisplayName", RpcTarget::All, name, game && game->own_number() == 2 ? 2 : 1);
+    if (auto* v = view())
+      v->rpc("SetDisplayName", RpcTarget::All, name, game && game->own_number() == 2 ? 2 : 1);
   } else {
     SetDisplayName(name, 1);
   }
@@ -197,7 +201,8 @@ void Tapbird_Player::finish(bool networked_remove) {
     r->set_velocity({0.0f, 0.0f});
     r->body_type = RigidbodyType2D::Kinematic;
   }
-  if (auto* cam = instance<CameraFollow_TapBird>(); cam && cam->target.get() == &game_object()) cam->target = {};
+  if (auto* cam = instance<CameraFollow_TapBird>(); cam && cam->target.get() == &game_object())
+    cam->target = {};
   if (!networked_remove) {
     device().destroy(game_object(), kRemoveSeconds);
     return;

@@ -30,8 +30,8 @@ class Tapbird_Player : public platform::Component {
   };
   static constexpr float kRespawnSeconds = 1.0f;
   static constexpr float kRemoveSeconds = 2.0f;
-  static constexpr float kNamesSeconds = 5.0f;      // the floating names hide after this
-  static constexpr std::size_t kLongestName = 64;   // bytes; a longer name from the network is refused
+  static constexpr float kNamesSeconds = 5.0f;     // the floating names hide after this
+  static constexpr std::size_t kLongestName = 64;  // bytes; a longer name from the network is refused
 
   float JumpForce = 0.0f;         // newtons, spread over one physics step
   float MoveForwordSpeed = 0.0f;  // units per second
