@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,11 @@
 #include "platform/engine/Settings.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/Input.h"
+#include "platform/net/InProcessRelay.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics2d/Rigidbody2D.h"
+#include "relay/core/RelayCore.h"
 #include "testing/Harness.h"
 #include "testing/UiDriver.h"
 
@@ -367,8 +371,12 @@ TEST_F(TapBirdOnline, BothBirdsRespawnAtPlayerOnesHeightOnBothDevices) {
 
 TEST_F(TapBirdOnline, ReplaysLeaveNoGhostBirdsAndNothingGrowsOverManyMatches) {
   online_match();
+  const std::string room = h.master().subsystem<platform::NetworkService>()->room_name();
   size_t objects = 0;
-  for (int match = 0; match < 6; ++match) {
+  // QB_LONG_PARTY_MATCHES=100 plays a long party by hand; CTest plays a few.
+  const char* long_party = std::getenv("QB_LONG_PARTY_MATCHES");
+  const int matches = long_party ? std::max(1, std::atoi(long_party)) : 6;
+  for (int match = 0; match < matches; ++match) {
     SCOPED_TRACE(match);
     fly_into(*mine(match % 2),
              rings(match % 2).empty() ? finish_line(0) : last_ring(match % 2)->transform().position());
@@ -378,6 +386,7 @@ TEST_F(TapBirdOnline, ReplaysLeaveNoGhostBirdsAndNothingGrowsOverManyMatches) {
       EXPECT_EQ(birds(i).size(), 2u) << "device " << i << ": one own bird and one copy";
       EXPECT_EQ(rings(i).size(), 10u) << "device " << i;
     }
+    EXPECT_EQ(h.relay().core().room_object_count(room), 12u) << "the relay keeps this course and two birds";
     if (match == 1) objects = h.master().scene()->object_count();
     if (match > 1) {
       EXPECT_EQ(h.master().scene()->object_count(), objects);
