@@ -26,6 +26,7 @@ void register_games(platform::SceneRegistry& registry) {
   QB_GAME(score_it)
   QB_GAME(stack_builder)
   QB_GAME(stop_at_9)
+  QB_GAME(tap_bird)
   QB_GAME(tower)
 }
 

@@ -20,6 +20,8 @@
 #include "games/stack_builder/Scene.h"
 #include "games/stop_at_9/Scene.h"
 #include "games/stop_at_9/StopAt9Bot.h"
+#include "games/tap_bird/Scene.h"
+#include "games/tap_bird/TapBirdBot.h"
 #include "games/tower/Scene.h"
 #include "games/tower/TowerBot.h"
 #include "platform/engine/Device.h"
@@ -43,6 +45,8 @@ const std::vector<MatchEntry>& matches() {
   static const std::vector<MatchEntry> all = {
       entry<games::stop_at_9::StopAt9Bot>("Stop at 9", games::stop_at_9::kBuildIndex,
                                           games::stop_at_9::register_scene),
+      entry<games::tap_bird::TapBirdBot>("Tap bird", games::tap_bird::kBuildIndex,
+                                         games::tap_bird::register_scene),
       entry<games::score_it::ScoreItBot>("Score it", games::score_it::kBuildIndex,
                                          games::score_it::register_scene),
       entry<games::dodge::DodgeBot>("Dodge", games::dodge::kBuildIndex, games::dodge::register_scene),
