@@ -1,6 +1,7 @@
 #include "party/MatchFlow.h"
 
 #include <cassert>
+#include <utility>
 
 #include "party/DisplayPlayerName.h"
 #include "party/MenuController.h"
@@ -124,6 +125,7 @@ void MatchFlow::begin_match() {
   if (in_start_rpc_) return;  // the receiver's own call: the start RPC has just begun this match
   end_match();
   ++matches_begun_;
+  match_scope_ = device().open_scope();
   state_ = MatchState::Playing;
   replay_ = ReplayState::None;
   if (auto* m = menu()) {
@@ -139,8 +141,14 @@ void MatchFlow::begin_match() {
 void MatchFlow::end_match() {
   stop_all_routines();
   cancel_all_invokes();
+  close_match_scope();
   if (state_ == MatchState::Playing || state_ == MatchState::Over) state_ = MatchState::Ended;
   if (auto* m = menu()) hide(m->CountDownTimerObject);
+}
+
+void MatchFlow::close_match_scope() {
+  const platform::ScopeId s = std::exchange(match_scope_, 0);
+  device().close_scope(s);
 }
 
 // --- results ----------------------------------------------------------------------------------------
@@ -288,6 +296,12 @@ void MatchFlow::AnounceWinner(int winnerID) {
 void MatchFlow::announce_outcome(int winner) {
   if (!mark_over()) return;
   on_results(winner);
+  if (traits_.results_end_match) {
+    // Play stops here: whatever the match set going or made goes with it.
+    stop_all_routines();
+    cancel_all_invokes();
+    close_match_scope();
+  }
   if (auto* a = ads(); a && (!traits_.results_banner_on_master_only || is_master())) a->show_banner();
   auto* m = menu();
   if (!m) return;
@@ -579,6 +593,7 @@ void MatchFlow::OnPlayerLeftRoom(const platform::Player& player) {
     // Nothing of the match may go on under the win panel (no second result either).
     stop_all_routines();
     cancel_all_invokes();
+    close_match_scope();
     hide(m ? m->CountDownTimerObject : Ref<platform::GameObject>{});
     return;
   }
@@ -588,6 +603,7 @@ void MatchFlow::OnPlayerLeftRoom(const platform::Player& player) {
 
 void MatchFlow::OnLeftRoom() {
   if (state_ == MatchState::Playing || state_ == MatchState::Over) end_match();
+  close_match_scope();  // also after a rejection: nothing of that match stays behind
   departed_.clear();  // actor numbers start again in the next room
 }
 
@@ -595,6 +611,7 @@ void MatchFlow::OnJoinedRoom() { departed_.clear(); }
 
 void MatchFlow::OnDisconnected(const std::string&) {
   if (state_ == MatchState::Playing || state_ == MatchState::Over) end_match();
+  close_match_scope();
   if (traits_.reload_on_disconnect && !device().scene_load_requested()) device().reload_scene();
 }
 

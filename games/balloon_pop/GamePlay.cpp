@@ -81,6 +81,7 @@ void GamePlay::stop_match_routines() {
 // --- single player ------------------------------------------------------------------------------
 
 void GamePlay::StartGame() {
+  begin_match();  // the single-player match opens like an online one
   IsMP = shell::online(device().settings());
   if (!IsMP) {
     if (auto* m = main_menu()) {

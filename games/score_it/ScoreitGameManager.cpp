@@ -42,6 +42,7 @@ void ScoreitGameManager::StartGame_MP() {
 }
 
 void ScoreitGameManager::StartGame() {
+  begin_match();  // alone as well as online: the last match ends here, whatever it left running
   if (auto* a = ads()) a->hide_banner();
   auto* shooter = instance<TheBall>();
   if (shell::online(device().settings())) {
