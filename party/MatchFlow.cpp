@@ -500,6 +500,7 @@ void MatchFlow::MP_ReplayRejected() {
     return;
   }
   if (auto* m = menu()) {
+    set_text(m->ReplayRequestRejectedText, MenuController::kRejectedLine);
     show(m->ReplayRequestRejected);
     hide(m->WaotingForReplayResponse);
     hide(m->Game_play_screen);
@@ -513,12 +514,33 @@ void MatchFlow::AddScoreMP(int playerNumber, int score) {
 }
 
 void MatchFlow::UpdateMPscore(int playerNumber, int score) {
-  if (playerNumber == 1 || playerNumber == 2) {
-    if (int* total = score_of(playerNumber)) *total += score;
-  } else {
+  if (playerNumber != 1 && playerNumber != 2) {
     log().warn("UpdateMPscore: player number {} ignored", playerNumber);
+    show_scores();
+    return;
   }
+  if (!sent_by_player(playerNumber)) {
+    log().warn("UpdateMPscore: points for player {} not sent by that player's device; ignored", playerNumber);
+    return;
+  }
+  if (int* total = score_of(playerNumber)) *total += score;
   show_scores();
+}
+
+bool MatchFlow::sent_by_player(int player_number) const {
+  switch (rpc_sender()) {
+    case Sender::Local:
+      // This device's own call: its position may have moved with a master switch since the match
+      // began, and the game knows which total it scores.
+      return true;
+    case Sender::Master:
+      return player_number == 1;
+    case Sender::Other:
+      return player_number == 2;
+    case Sender::Gone:
+      return false;
+  }
+  return false;
 }
 
 void MatchFlow::show_scores() {
@@ -597,7 +619,11 @@ void MatchFlow::OnPlayerLeftRoom(const platform::Player& player) {
     hide(m ? m->CountDownTimerObject : Ref<platform::GameObject>{});
     return;
   }
-  if (handshake_open && m) show(m->ReplayRequestRejected);
+  if (handshake_open && m) {
+    // Nobody is left to answer: the same panel and its way out, worded as a leave.
+    set_text(m->ReplayRequestRejectedText, MenuController::kOtherLeftLine);
+    show(m->ReplayRequestRejected);
+  }
   on_other_left();
 }
 

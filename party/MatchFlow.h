@@ -134,6 +134,7 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   void Disconnect();
 
   // First family's score pattern: "UpdateMPscore" to All with the player number and the points.
+  // Points the other device sends for a player other than its own position are logged and ignored.
   void AddScoreMP(int playerNumber, int score);
   void UpdateMPscore(int playerNumber, int score);
 
@@ -255,6 +256,9 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   // leave was already delivered.
   enum class Sender { Local, Master, Other, Gone };
   Sender rpc_sender() const;
+  // A per-player RPC from the other device names that device's own position (player 1 is the
+  // master client, player 2 the other member).
+  bool sent_by_player(int player_number) const;
   // Second family: shows the settled outcome once per match.
   void announce_outcome(int winner);
   void show_outcome_panels(int winner);

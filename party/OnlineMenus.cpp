@@ -281,7 +281,8 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   }
   {
     GameObject& col = popup(canvas, "ReplayRequestRejected", 360, &root);
-    line(col, "RejectedText", "Your friend does not\nwant a rematch.", 120, Theme::font_heading);
+    menu.ReplayRequestRejectedText =
+        line(col, "RejectedText", MenuController::kRejectedLine, 120, Theme::font_heading).ref<Text>();
     action(col, "LeaveRejectedButton", "Leave", call(menu, &MenuController::Replay), ButtonStyle::secondary());
     menu.ReplayRequestRejected = hidden(*root);
   }
