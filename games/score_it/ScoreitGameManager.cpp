@@ -54,12 +54,8 @@ void ScoreitGameManager::StartGame() {
   }
   State = GameState::Playing;
   auto* m = instance<MainMenuScoreit>();
-  if (m) {
-    // The party countdown's last number would otherwise stay over the match.
-    hide(m->CountDownpanel);
-    // A new match starts with a full clock on the display (the timer writes it from the first second).
-    set_text(m->GameTimeText, std::to_string(kMatchSeconds));
-  }
+  // A new match starts with a full clock on the display (the timer writes it from the first second).
+  if (m) set_text(m->GameTimeText, std::to_string(kMatchSeconds));
   if (IsMP) {
     Player_1_Score = 0;
     Player_2_Score = 0;
