@@ -149,6 +149,28 @@ TEST_P(MatchScope, WhatTheMatchSetGoingEndsWithItAndTheHudStays) {
   }
 }
 
+// Alone: the Play button's second match ends the first one the same way.
+TEST(MatchScopeAlone, ASinglePlayerRestartEndsWhatTheFirstMatchSetGoing) {
+  FlowScene s;
+  s.build(first_spec());
+  platform::Device& d = s.m();
+  d.scene()->create_object("Actor").add_component<Spinner>();
+  Spinner& actor = *d.scene()->find_component<Spinner>();
+  ASSERT_TRUE(click(d, "PlayButton"));
+  s.h->step();
+  ASSERT_EQ(s.flow(d).matches_begun(), 1);
+  actor.start_routine("spin", actor.spin());
+  d.subsystem<platform::Tweens>()->move(actor.game_object(), {50.0f, 0.0f, 0.0f}, 60.0f);
+  d.scene()->create_object("Spark");
+  s.h->run_for(0.5);
+  s.first(d)->StartGame();  // what the results' replay button does alone
+  EXPECT_EQ(s.flow(d).matches_begun(), 2);
+  EXPECT_FALSE(actor.is_routine_running("spin"));
+  EXPECT_FALSE(d.subsystem<platform::Tweens>()->is_tweening(actor.game_object()));
+  EXPECT_EQ(d.scene()->find("Spark"), nullptr);
+  EXPECT_TRUE(s.flow(d).match_state() == MatchFlow::MatchState::Playing);
+}
+
 INSTANTIATE_TEST_SUITE_P(Endings, MatchScope, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
