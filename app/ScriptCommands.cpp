@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/ScriptStep.h"
+#include "party/Bot.h"
+#include "party/BotInput.h"
 #include "platform/engine/AtomicFile.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
@@ -382,6 +384,47 @@ class ExpectActiveStep final : public ExpectStep {
   }
 };
 
+// The scene's computer opponent plays this app's side through this app's own input (as it plays
+// the friend's side in "Play vs computer") until NAME is shown; then its last gesture ends.
+class BotPlayStep final : public ExpectStep {
+ public:
+  using ExpectStep::ExpectStep;
+
+ protected:
+  StepResult step(Context& c) override {
+    if (!hands_) {
+      platform::Scene* scene = c.device->scene();
+      auto* seat = scene ? scene->find_component<party::BotSeat>(true) : nullptr;
+      if (!seat || !seat->make) return failed("the scene has no computer opponent (BotSeat)");
+      bot_ = seat->make();
+      hands_ = std::make_unique<party::BotInput>(*c.device);
+      bot_->attach(*c.device, *hands_);
+      last_ = c.now;
+    }
+    std::string seen;
+    if (!finishing_ && holds(c, seen)) finishing_ = true;
+    if (finishing_) {
+      if (!hands_->busy()) return done_after_frame();
+      hands_->feed();
+      return running();
+    }
+    if (!hands_->busy()) bot_->decide(static_cast<float>(c.now - last_));
+    last_ = c.now;
+    hands_->feed();
+    return ExpectStep::step(c);
+  }
+  bool holds(Context& c, std::string& seen) override {
+    seen = absent(find_object(c, name_));
+    return seen.empty();
+  }
+
+ private:
+  std::unique_ptr<party::Bot> bot_;
+  std::unique_ptr<party::BotInput> hands_;
+  double last_ = 0.0;
+  bool finishing_ = false;
+};
+
 // Gone counts as hidden once the object has been seen; a name never seen is reported.
 class ExpectHiddenStep final : public ExpectStep {
  public:
@@ -709,6 +752,7 @@ const std::map<std::string_view, Maker>& makers() {
          return std::make_unique<JoystickStep>(w[0], Vec2{static_cast<float>(x), static_cast<float>(y)}, s);
        }},
       {"expect-active", name_and_timeout<ExpectActiveStep>("expect-active NAME [TIMEOUT]")},
+      {"bot-play", name_and_timeout<BotPlayStep>("bot-play NAME [TIMEOUT]")},
       {"expect-hidden", name_and_timeout<ExpectHiddenStep>("expect-hidden NAME [TIMEOUT]")},
       {"expect-text",
        [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {

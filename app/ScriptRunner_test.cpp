@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/testscene/TestScene.h"
+#include "party/Bot.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -144,6 +145,34 @@ TEST(ScriptRunner, TypesAFileOnceAnotherProcessHasWrittenIt) {
   std::string line;
   std::getline(copy, line);
   EXPECT_EQ(line, "QB7K2M");
+}
+
+// Walks right on the keys for half a second, then opens the popup with its button.
+class WalkThenOpen : public party::Bot {
+ public:
+  void decide(float) override {
+    if (walked_++ == 0) {
+      hands().key("right", 0.5f);
+    } else if (visible("ShowPopupButton")) {
+      hands().press("ShowPopupButton");
+    }
+  }
+
+ private:
+  int walked_ = 0;
+};
+
+TEST(ScriptRunner, BotPlayLetsTheScenesComputerOpponentPlayThisSideUntilANameShows) {
+  ScriptRig rig([](Scene& scene) {
+    test_scene::build_scene(scene);
+    party::add_bot<WalkThenOpen>(scene);
+  });
+  EXPECT_EQ(rig.play("bot-play PopupCard 5\nexpect-text PlayerPos \"x = 1\\.[4-7]\" 0\nquit\n"), 0)
+      << rig.runner->message();
+
+  ScriptRig no_seat;
+  EXPECT_EQ(no_seat.play("bot-play PopupCard 1\n"), 1);
+  EXPECT_NE(no_seat.runner->message().find("no computer opponent"), std::string::npos) << no_seat.runner->message();
 }
 
 TEST(ScriptRunner, RejectsLinesItDoesNotUnderstandBeforeRunningAny) {

@@ -12,6 +12,8 @@
 #include "games/match3/Scene.h"
 #include "games/monster_road/BotMonsterRoad.h"
 #include "games/monster_road/Scene.h"
+#include "games/platform_jumper/PlatformJumperBot.h"
+#include "games/platform_jumper/Scene.h"
 #include "games/score_it/Scene.h"
 #include "games/score_it/ScoreItBot.h"
 #include "games/stack_builder/BotStackBuilder.h"
@@ -54,6 +56,8 @@ const std::vector<MatchEntry>& matches() {
                                              games::helix_jump::register_scene),
       entry<games::monster_road::BotMonsterRoad>("Monster road", games::monster_road::kBuildIndex,
                                                  games::monster_road::register_scene),
+      entry<games::platform_jumper::PlatformJumperBot>("Platform jumper", games::platform_jumper::kBuildIndex,
+                                                        games::platform_jumper::register_scene),
   };
   return all;
 }
