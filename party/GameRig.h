@@ -16,12 +16,10 @@
 #include "platform/engine/Scene.h"
 #include "platform/ui/Placement.h"
 #include "platform/ui/Theme.h"
+#include "shell/Soundmanager.h"
 
 namespace qb::platform {
 class Camera;
-}
-namespace qb::shell {
-class Soundmanager;
 }
 
 namespace qb::party {
@@ -88,6 +86,7 @@ struct RigButtons {
   void (Game::*replay)() = nullptr;      // the results' replay button (table B)
   void (Game::*leave)() = nullptr;       // the results' second button; unset: the menu's Replay
   void (Game::*match_menu)() = nullptr;  // "MatchMenuButton" on the gameplay screen
+  void (Game::*menu)() = nullptr;        // both of the last two, where one method serves (MainMenu)
 };
 
 template <class Game, class Menu, class Party>
@@ -125,7 +124,10 @@ OnlineMenus build_menus(platform::Scene& scene, MenuController& menu, PartyManag
 
 // Builds the framework of a game scene in the order a scene editor would hold it: "Main Camera",
 // "Soundmanager" (and "SoundManager"), "ShareAndRate", "GameManager" (Game), "NetworkManager"
-// (Party), "MenuController" (Menu), then the canvas with the shared menus and the HUD.
+// (Party), "MenuController" (Menu), then the canvas with the shared menus and the HUD. The fields
+// by which the classes reach each other are set too, where a class has them: the menu's and the
+// party manager's `game_play` / `Gameplay` (the game manager) and the game manager's
+// `sound_manager` (the scene's Soundmanager).
 template <class Game, class Menu, class Party>
 GameRig<Game, Menu, Party> build_game_rig(platform::Scene& scene, const RigOptions& options,
                                           const RigButtons<Game>& buttons) {
@@ -138,10 +140,15 @@ GameRig<Game, Menu, Party> build_game_rig(platform::Scene& scene, const RigOptio
       rig_detail::manager_object(scene, "NetworkManager", options.party_view_id).template add_component<Party>();
   Menu& menu = scene.create_object("MenuController").template add_component<Menu>();
   const rig_detail::Actions actions{call_while_alive(game, buttons.play), call_while_alive(game, buttons.replay),
-                                    call_while_alive(game, buttons.leave),
-                                    call_while_alive(game, buttons.match_menu)};
+                                    call_while_alive(game, buttons.leave ? buttons.leave : buttons.menu),
+                                    call_while_alive(game, buttons.match_menu ? buttons.match_menu : buttons.menu)};
   OnlineMenus menus =
       rig_detail::build_menus(scene, menu, party, game, *services.sound_manager, options, actions);
+  if constexpr (requires(Menu& m, Ref<Game> g) { m.game_play = g; }) menu.game_play = game.template ref<Game>();
+  if constexpr (requires(Party& p, Ref<Game> g) { p.Gameplay = g; }) party.Gameplay = game.template ref<Game>();
+  if constexpr (requires(Game& g, Ref<shell::Soundmanager> s) { g.sound_manager = s; }) {
+    game.sound_manager = services.sound_manager->template ref<shell::Soundmanager>();
+  }
   return {game, menu, party, *services.camera, *services.sound_manager, menus};
 }
 

@@ -1,6 +1,7 @@
 #include "party/MatchFlow.h"
 
 #include <cassert>
+#include <utility>
 
 #include "party/DisplayPlayerName.h"
 #include "party/MenuController.h"
@@ -124,6 +125,7 @@ void MatchFlow::begin_match() {
   if (in_start_rpc_) return;  // the receiver's own call: the start RPC has just begun this match
   end_match();
   ++matches_begun_;
+  match_scope_ = device().open_scope();
   state_ = MatchState::Playing;
   replay_ = ReplayState::None;
   if (auto* m = menu()) {
@@ -139,8 +141,14 @@ void MatchFlow::begin_match() {
 void MatchFlow::end_match() {
   stop_all_routines();
   cancel_all_invokes();
+  close_match_scope();
   if (state_ == MatchState::Playing || state_ == MatchState::Over) state_ = MatchState::Ended;
   if (auto* m = menu()) hide(m->CountDownTimerObject);
+}
+
+void MatchFlow::close_match_scope() {
+  const platform::ScopeId s = std::exchange(match_scope_, 0);
+  device().close_scope(s);
 }
 
 // --- results ----------------------------------------------------------------------------------------
@@ -288,6 +296,12 @@ void MatchFlow::AnounceWinner(int winnerID) {
 void MatchFlow::announce_outcome(int winner) {
   if (!mark_over()) return;
   on_results(winner);
+  if (traits_.results_end_match) {
+    // Play stops here: whatever the match set going or made goes with it.
+    stop_all_routines();
+    cancel_all_invokes();
+    close_match_scope();
+  }
   if (auto* a = ads(); a && (!traits_.results_banner_on_master_only || is_master())) a->show_banner();
   auto* m = menu();
   if (!m) return;
@@ -486,6 +500,7 @@ void MatchFlow::MP_ReplayRejected() {
     return;
   }
   if (auto* m = menu()) {
+    set_text(m->ReplayRequestRejectedText, MenuController::kRejectedLine);
     show(m->ReplayRequestRejected);
     hide(m->WaotingForReplayResponse);
     hide(m->Game_play_screen);
@@ -499,12 +514,33 @@ void MatchFlow::AddScoreMP(int playerNumber, int score) {
 }
 
 void MatchFlow::UpdateMPscore(int playerNumber, int score) {
-  if (playerNumber == 1 || playerNumber == 2) {
-    if (int* total = score_of(playerNumber)) *total += score;
-  } else {
+  if (playerNumber != 1 && playerNumber != 2) {
     log().warn("UpdateMPscore: player number {} ignored", playerNumber);
+    show_scores();
+    return;
   }
+  if (!sent_by_player(playerNumber)) {
+    log().warn("UpdateMPscore: points for player {} not sent by that player's device; ignored", playerNumber);
+    return;
+  }
+  if (int* total = score_of(playerNumber)) *total += score;
   show_scores();
+}
+
+bool MatchFlow::sent_by_player(int player_number) const {
+  switch (rpc_sender()) {
+    case Sender::Local:
+      // This device's own call: its position may have moved with a master switch since the match
+      // began, and the game knows which total it scores.
+      return true;
+    case Sender::Master:
+      return player_number == 1;
+    case Sender::Other:
+      return player_number == 2;
+    case Sender::Gone:
+      return false;
+  }
+  return false;
 }
 
 void MatchFlow::show_scores() {
@@ -579,15 +615,21 @@ void MatchFlow::OnPlayerLeftRoom(const platform::Player& player) {
     // Nothing of the match may go on under the win panel (no second result either).
     stop_all_routines();
     cancel_all_invokes();
+    close_match_scope();
     hide(m ? m->CountDownTimerObject : Ref<platform::GameObject>{});
     return;
   }
-  if (handshake_open && m) show(m->ReplayRequestRejected);
+  if (handshake_open && m) {
+    // Nobody is left to answer: the same panel and its way out, worded as a leave.
+    set_text(m->ReplayRequestRejectedText, MenuController::kOtherLeftLine);
+    show(m->ReplayRequestRejected);
+  }
   on_other_left();
 }
 
 void MatchFlow::OnLeftRoom() {
   if (state_ == MatchState::Playing || state_ == MatchState::Over) end_match();
+  close_match_scope();  // also after a rejection: nothing of that match stays behind
   departed_.clear();  // actor numbers start again in the next room
 }
 
@@ -595,6 +637,7 @@ void MatchFlow::OnJoinedRoom() { departed_.clear(); }
 
 void MatchFlow::OnDisconnected(const std::string&) {
   if (state_ == MatchState::Playing || state_ == MatchState::Over) end_match();
+  close_match_scope();
   if (traits_.reload_on_disconnect && !device().scene_load_requested()) device().reload_scene();
 }
 

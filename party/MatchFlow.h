@@ -7,6 +7,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Scopes.h"
 #include "platform/net/NetworkCallbacks.h"
 #include "platform/net/NetworkView.h"
 
@@ -64,6 +65,9 @@ struct FlowTraits {
   bool countdown_says_go = false;           // the in-game countdown shows "GO!" instead of "0"
   bool results_show_replay_button = false;  // the results show ReplayRequestButton (not Helix jump, Match-3, Racer)
   bool results_banner_on_master_only = false;  // the announced result shows the banner on the master only
+  // The announced result ends the match's scope (second family, where play stops at the results:
+  // Dodge, Platform jumper, Racer, Monster road); the other games' matches end at the next start.
+  bool results_end_match = false;
 
   // Presets per family; change single fields of the copy for a game's own row.
   static constexpr FlowTraits first_family() {
@@ -130,6 +134,7 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   void Disconnect();
 
   // First family's score pattern: "UpdateMPscore" to All with the player number and the points.
+  // Points the other device sends for a player other than its own position are logged and ignored.
   void AddScoreMP(int playerNumber, int score);
   void UpdateMPscore(int playerNumber, int score);
 
@@ -194,17 +199,24 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
     }
   }
   // The shared start of a match, on both devices: ends whatever is left of the previous match,
-  // hides the party countdown panel and any result or replay panel, and opens the new match.
-  // Safe to call twice at one start (the start RPC's receiver may call it itself).
+  // hides the party countdown panel and any result or replay panel, and opens the new match and its
+  // scope (the device's scope: what any actor starts or makes from here on ends with the match).
+  // Safe to call twice at one start (the start RPC's receiver may call it itself). Single-player
+  // starts call it too.
   void begin_match();
   // Own flow and first family: the result of this match is on screen (a request that arrived
   // before it is shown now). False when a result was already shown for this match.
   bool results_shown();
   // Ends the current match on this device: every routine and delayed call of the game manager
-  // stops and the in-game countdown display goes. Run by a new match start, by leaving the room,
-  // by a lost connection and when the other player's leave ends the match; a game's own Menu
-  // button that stays in the scene calls it too.
+  // stops, the match's scope closes (the routines, delayed calls and tweens started during the
+  // match by any actor end, and the objects made during it are destroyed, networked ones as the
+  // owner's local destroy) and the in-game countdown display goes. Run by a new match start, by
+  // leaving the room, by a lost connection, when the other player's leave ends the match and at
+  // the results where `results_end_match` says so; a game's own Menu button that stays in the
+  // scene calls it too.
   void end_match();
+  // The scope of the current match (0 before the first or after the match's end).
+  platform::ScopeId match_scope() const { return match_scope_; }
   bool result_already_shown() const { return state_ == MatchState::Over || state_ == MatchState::Ended; }
 
   // Online replay request: waiting panel, "ReplayRequestRecieved" to Others, clear own results.
@@ -244,6 +256,9 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   // leave was already delivered.
   enum class Sender { Local, Master, Other, Gone };
   Sender rpc_sender() const;
+  // A per-player RPC from the other device names that device's own position (player 1 is the
+  // master client, player 2 the other member).
+  bool sent_by_player(int player_number) const;
   // Second family: shows the settled outcome once per match.
   void announce_outcome(int winner);
   void show_outcome_panels(int winner);
@@ -251,11 +266,13 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   void release_held_request();
   void hide_result_panels();
   void show_request_panel();
+  void close_match_scope();
 
   FlowTraits traits_;
   MatchState state_ = MatchState::Idle;
   ReplayState replay_ = ReplayState::None;
   int matches_begun_ = 0;
+  platform::ScopeId match_scope_ = 0;
   bool in_start_rpc_ = false;
   std::set<int> departed_;  // actors whose leave was delivered; what they send later is ignored
   std::function<void()> start_rpc_;

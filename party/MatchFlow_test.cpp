@@ -324,5 +324,32 @@ TEST_F(Flow, FirstFamilyScoresForOtherPlayerNumbersChangeNothing) {
   EXPECT_TRUE(f().log().contains("UpdateMPscore: player number 3 ignored"));
 }
 
+TEST_F(Flow, FirstFamilyScoresCountOnlyForTheSendersOwnPosition) {
+  match_on(testing::kFirstFamilyScene);
+  struct Case {
+    bool to_master;  // delivered on the master (sent by the friend) or on the friend (sent by the master)
+    int player;
+    bool counts;
+  };
+  for (const Case c : {Case{true, 1, false}, Case{true, 2, true}, Case{false, 2, false}, Case{false, 1, true}}) {
+    platform::Device& on = c.to_master ? m() : f();
+    platform::Device& from = c.to_master ? f() : m();
+    FirstFamilyManager& g = first(on);
+    const int before = g.Player_1_Score + g.Player_2_Score;
+    deliver(on, actor_of(from), "UpdateMPscore", {std::int32_t{c.player}, std::int32_t{5}});
+    EXPECT_EQ(g.Player_1_Score + g.Player_2_Score - before, c.counts ? 5 : 0)
+        << "player " << c.player << " on " << on.name();
+  }
+  EXPECT_TRUE(m().log().contains("points for player 1 not sent by that player's device"));
+  EXPECT_TRUE(f().log().contains("points for player 2 not sent by that player's device"));
+  // A device's own points, through the real RPC, still count on both devices.
+  const int on_master = first(m()).Player_2_Score;
+  const int on_friend = first(f()).Player_2_Score;
+  first(f()).Score();
+  h.run_for(0.2);
+  EXPECT_EQ(first(m()).Player_2_Score, on_master + 1);
+  EXPECT_EQ(first(f()).Player_2_Score, on_friend + 1);
+}
+
 }  // namespace
 }  // namespace qb::party

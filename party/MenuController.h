@@ -92,6 +92,9 @@ class MenuController : public platform::Component {
   PanelRef ReplayRequestRecieved;
   PanelRef WaotingForReplayResponse;
   PanelRef ReplayRequestRejected;
+  TextRef ReplayRequestRejectedText;  // its line: a rejection, or the other player having left
+  static constexpr const char* kRejectedLine = "Your friend does not\nwant a rematch.";
+  static constexpr const char* kOtherLeftLine = "Your friend left\nthe match.";
   PanelRef CountDownTimerObject;
   TextRef CountDownText;
   // --- result fields (every game but Balloon pop) ------------------------------------------------

@@ -90,6 +90,10 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   Device& device = scene.device();
   Canvas& canvas = ui::canvas(scene, "Canvas");
   out.canvas = &canvas.game_object();
+  // The shared menus, the HUD and the two managers of the party outlive every match (match scopes).
+  out.canvas->set_outlives_scopes(true);
+  menu.game_object().set_outlives_scopes(true);
+  party.game_object().set_outlives_scopes(true);
 
   // --- the game's own menu screen ---------------------------------------------------------------
   {
@@ -277,7 +281,8 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   }
   {
     GameObject& col = popup(canvas, "ReplayRequestRejected", 360, &root);
-    line(col, "RejectedText", "Your friend does not\nwant a rematch.", 120, Theme::font_heading);
+    menu.ReplayRequestRejectedText =
+        line(col, "RejectedText", MenuController::kRejectedLine, 120, Theme::font_heading).ref<Text>();
     action(col, "LeaveRejectedButton", "Leave", call(menu, &MenuController::Replay), ButtonStyle::secondary());
     menu.ReplayRequestRejected = hidden(*root);
   }

@@ -63,6 +63,7 @@ TEST_P(Races, RejectThenAcceptInsideTheDelayDoesNotRestart) {
     EXPECT_TRUE(active(f(), "main_menu_screen"));
   } else {
     EXPECT_TRUE(active(f(), "ReplayRequestRejected"));
+    EXPECT_EQ(testing::text(f(), "RejectedText"), MenuController::kRejectedLine);
     EXPECT_FALSE(active(f(), "WaotingForReplayResponse"));
     EXPECT_FALSE(playing(f()));
   }
@@ -132,6 +133,9 @@ struct AfterLeave : Races {
     EXPECT_FALSE(active(stayer, "WaotingForReplayResponse"));
     EXPECT_FALSE(active(stayer, "ReplayRequestRecieved"));
     EXPECT_FALSE(playing(stayer));
+    if (active(stayer, "ReplayRequestRejected")) {
+      EXPECT_EQ(testing::text(stayer, "RejectedText"), MenuController::kOtherLeftLine) << "worded as a leave";
+    }
     h->run_for(3.0);
     EXPECT_EQ(flow(stayer).matches_begun(), 1);
     // The results' leave button, or the leave button of the panel that says the friend is gone.
@@ -168,6 +172,9 @@ TEST_P(AfterLeave, AWaitingRequesterIsFreedWhenTheOtherLeaves) {
   h->run_for(lag());
   ASSERT_TRUE(active(f(), "WaotingForReplayResponse"));
   leave(m());
+  if (GetParam().spec.flow.family != FlowTraits::Family::Second) {
+    EXPECT_TRUE(active(f(), "ReplayRequestRejected")) << "told that nobody will answer";
+  }
   expect_stayer_can_leave(f());
 }
 

@@ -93,6 +93,7 @@ void FirstFamilyManager::StartGame_MP() {
 void FirstFamilyManager::StartGame() {
   auto* m = test_menu(*this);
   if (!m) return;
+  begin_match();
   IsMP = shell::online(device().settings());
   if (auto* a = ads()) a->hide_banner();
   Player_1_Score = 0;

@@ -81,6 +81,7 @@ void GamePlay::stop_match_routines() {
 // --- single player ------------------------------------------------------------------------------
 
 void GamePlay::StartGame() {
+  begin_match();  // the single-player match opens like an online one
   IsMP = shell::online(device().settings());
   if (!IsMP) {
     if (auto* m = main_menu()) {
@@ -248,8 +249,6 @@ void GamePlay::StartGame_Multiplayer() {
   Player_2_ScoreText = opponent_socre_txt;
   stop_match_routines();
   if (auto* m = main_menu()) {
-    // The party countdown's panel sits over the match HUD; nothing else takes it down.
-    hide(m->CountDownpanel);
     m->UiUpdateCall("Gameplay");
     show(m->Player_1Name);
     show(m->Player_2Name);

@@ -14,15 +14,10 @@ class MainMenuScript : public party::GameMenuController<MainMenuScript> {
   party::PanelRef& Player_2Name = Player_2NameOBJ;
   party::Ref<GamePlay> game_play;
 
-  MainMenuScript() : GameMenuController(traits()) {}
-
-  static constexpr party::MenuTraits traits() {
-    party::MenuTraits t = party::MenuTraits::own();
-    t.hide_list = party::MenuTraits::HideList::Short;
-    t.has_main_menu_state = false;
-    t.replay = party::MenuTraits::ReplayDoes::LeaveOnlineThenReload;
-    return t;
-  }
+  MainMenuScript()
+      : GameMenuController({.hide_list = party::MenuTraits::HideList::Short,
+                            .has_main_menu_state = false,
+                            .replay = party::MenuTraits::ReplayDoes::LeaveOnlineThenReload}) {}
 };
 
 }  // namespace qb::games::balloon_pop

@@ -151,14 +151,12 @@ void build_scene(Scene& scene) {
   options.hud.name_cards = false;   // its own score cards with the name areas
   auto rig = party::build_game_rig<GamePlay, MainMenuScript, NetworkManager>(scene, options,
                                                                             {.play = &GamePlay::StartGame});
+  party::add_bot<BalloonPopBot>(scene);
   GamePlay& game = rig.game;
   MainMenuScript& menu = rig.menu;
-  game.sound_manager = rig.sound_manager.ref<shell::Soundmanager>();
   game.time = kFirstMatchSeconds;
   game.min_time = kMinSpawnWait;
   game.max_time = kMaxSpawnWait;
-  menu.game_play = game.ref<GamePlay>();
-  party::add_bot<BalloonPopBot>(scene);
 
   // --- the play area ---------------------------------------------------------------------------
   GameObject& sky = scene.create_object("Sky");

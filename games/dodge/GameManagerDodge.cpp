@@ -20,7 +20,9 @@ using platform::RpcTarget;
 
 namespace {
 party::FlowTraits dodge_flow() {
-  return party::FlowTraits::second_family();
+  party::FlowTraits t = party::FlowTraits::second_family();
+  t.results_end_match = true;  // the characters and balls go at the results
+  return t;
 }
 }  // namespace
 
@@ -61,7 +63,6 @@ void GameManagerDodge::StartGame() {
 void GameManagerDodge::StartGameRPC() {
   begin_match();
   if (auto* a = ads()) a->hide_banner();
-  stop_routine("InGameCountDown");
   clear_field();
   Player_1Score = 0;
   Player_2Score = 0;
@@ -150,9 +151,8 @@ void GameManagerDodge::OnPlayerLeftRoom(const platform::Player& player) {
 }
 
 void GameManagerDodge::clear_field() {
+  // The characters and balls were made during the match: they go with its scope.
   set_spawner_active(false);
-  for (Player_Dodge* p : scene().find_components<Player_Dodge>(true)) device().destroy(p->game_object());
-  for (Ball_Dodge* b : scene().find_components<Ball_Dodge>(true)) device().destroy(b->game_object());
   // The floating names go with their characters (the next characters show them again).
   if (auto* m = menu()) {
     for (const auto* label : {&m->Player_1_Name_Display, &m->Player_2_Name_Display}) {

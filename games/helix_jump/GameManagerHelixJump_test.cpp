@@ -341,9 +341,9 @@ TEST_F(HelixJump, TheFriendLeavingMidMatchGivesTheMasterTheWin) {
   ASSERT_TRUE(h.run_until([&] { return active(h.master(), "YouWinPanel"); }, 10.0));
   EXPECT_FALSE(swiping(0));
   EXPECT_TRUE(game(0).GameEndedbool);
-  onto_last(0);
+  EXPECT_EQ(ball(0), nullptr) << "the match ended with the win, and its ball with it";
   h.run_for(1.0);
-  EXPECT_TRUE(active(h.master(), "YouWinPanel")) << "its ball landing later changes nothing";
+  EXPECT_TRUE(active(h.master(), "YouWinPanel")) << "nothing ends this match a second time";
   EXPECT_FALSE(active(h.master(), "YoulosePanel"));
 }
 

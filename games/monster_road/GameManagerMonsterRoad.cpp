@@ -24,6 +24,7 @@ namespace {
 party::FlowTraits monster_road_flow() {
   party::FlowTraits t = party::FlowTraits::second_family();
   t.results_banner_on_master_only = true;
+  t.results_end_match = true;  // the monsters go at the results
   return t;
 }
 // The monsters stand tipped toward the camera.
@@ -60,8 +61,6 @@ void GameManagerMonsterRoad::StartGame() {
 void GameManagerMonsterRoad::StartGameRPC() {
   begin_match();
   if (auto* a = ads()) a->hide_banner();
-  stop_routine("InGameCountDown");
-  stop_routine("StartGameTime");
   clear_field();
   play_started_ = false;
   GameEndedbool = false;
@@ -182,7 +181,7 @@ void GameManagerMonsterRoad::clear_field() {
   stop_routine("StartGameTime");
   if (auto* s = instance<BallsSpawner_MonsterRoad>()) s->StartSpaening(0);
   if (auto* s = SwipeController.get()) s->set_active(false);
-  for (PlayerMonsterRoad* p : scene().find_components<PlayerMonsterRoad>(true)) device().destroy(p->game_object());
+  // The monsters were made during the match: they go with its scope.
 }
 
 void GameManagerMonsterRoad::SendReplayRequest() { request_replay(); }

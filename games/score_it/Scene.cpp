@@ -245,8 +245,7 @@ void build_scene(Scene& scene) {
       scene, options,
       {.play = &ScoreitGameManager::StartGame,
        .replay = &ScoreitGameManager::Restartgame,
-       .leave = &ScoreitGameManager::MainMenu,
-       .match_menu = &ScoreitGameManager::MainMenu});
+       .menu = &ScoreitGameManager::MainMenu});
   party::add_bot<ScoreItBot>(scene);
 
   GameObject& shooter_object = marker(scene, "TheBall", {0.0f, kSpawnY});

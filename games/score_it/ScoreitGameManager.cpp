@@ -42,6 +42,7 @@ void ScoreitGameManager::StartGame_MP() {
 }
 
 void ScoreitGameManager::StartGame() {
+  begin_match();  // alone as well as online: the last match ends here, whatever it left running
   if (auto* a = ads()) a->hide_banner();
   auto* shooter = instance<TheBall>();
   if (shell::online(device().settings())) {
@@ -53,12 +54,8 @@ void ScoreitGameManager::StartGame() {
   }
   State = GameState::Playing;
   auto* m = instance<MainMenuScoreit>();
-  if (m) {
-    // The party countdown's last number would otherwise stay over the match.
-    hide(m->CountDownpanel);
-    // A new match starts with a full clock on the display (the timer writes it from the first second).
-    set_text(m->GameTimeText, std::to_string(kMatchSeconds));
-  }
+  // A new match starts with a full clock on the display (the timer writes it from the first second).
+  if (m) set_text(m->GameTimeText, std::to_string(kMatchSeconds));
   if (IsMP) {
     Player_1_Score = 0;
     Player_2_Score = 0;

@@ -82,17 +82,14 @@ void StackBehaviourScript::StartGame() {
   }
   GameObject* base = baseBlock.get();
   if (!base) return;
-  // The previous game's tower and pieces, and every halo, fading or not.
-  const std::vector<platform::Transform*> children = base->transform().children();
-  for (platform::Transform* c : children) device().destroy_immediate(c->game_object());
-  clear_halos();
+  // The previous game's tower, its pieces, its moving block and every halo were made during its
+  // match: the match's end (the game manager's begin_match) has destroyed them.
   currentColourIndex = 6;
   NextColour();
   GameObject& first = NewTopBlock(1.0f, BLOCK_HEIGHT, 1.0f, 0.0f, 1.125f, 0.0f);
   if (auto* r = first.get_component<MeshRenderer>()) r->color = currentColour;
   topBlock = first.ref();
   movingBlockXDir = true;
-  if (GameObject* m = movingBlock.get()) device().destroy_immediate(*m);
   movingBlock = {};
   NewMovingBlock();
   state = PLAYING;
@@ -231,10 +228,6 @@ std::vector<GameObject*> StackBehaviourScript::halos() const {
     if (f->game_object().name() == kHaloName) found.push_back(&f->game_object());
   }
   return found;
-}
-
-void StackBehaviourScript::clear_halos() {
-  for (GameObject* h : halos()) device().destroy_immediate(*h);
 }
 
 void StackBehaviourScript::NextColour() {

@@ -94,7 +94,6 @@ class StackBehaviourScript : public platform::Component {
   void gameOver();
   platform::GameObject& cube(const std::string& name, platform::Vec3 size, platform::Vec3 at,
                              platform::Color colour);
-  void clear_halos();
 };
 
 }  // namespace qb::games::stack_builder

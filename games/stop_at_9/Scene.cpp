@@ -29,10 +29,8 @@ void build_scene(Scene& scene) {
       {.play = &StopAt9GameScript::StartGameStopAt9,
        .replay = &StopAt9GameScript::Replay,
        .match_menu = &StopAt9GameScript::MainMenu});
-  StopAt9GameScript& game = rig.game;
-  rig.menu.game_play = game.ref<StopAt9GameScript>();
-  rig.party.Gameplay = game.ref<StopAt9GameScript>();
   party::add_bot<StopAt9Bot>(scene);
+  StopAt9GameScript& game = rig.game;
 
   // --- the stopwatch screen ------------------------------------------------------------------------
   GameObject& screen = *rig.menus.game_play_screen;

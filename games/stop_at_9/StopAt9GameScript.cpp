@@ -40,6 +40,7 @@ void StopAt9GameScript::StartMPGame() {
 void StopAt9GameScript::StartGameStopAt9() {
   auto* m = instance<MainMenuStopAT9>();
   if (!m) return;
+  begin_match();  // alone as well as online: the last match ends here, whatever it left running
   if (auto* a = ads()) a->hide_banner();
   for (const auto* p : {&m->CountDownpanel, &m->ResultsPanel, &m->YoulosePanel, &m->YouWinPanel,
                         &m->DrawPanel, &m->CountDownTimerObject}) {

@@ -33,7 +33,8 @@ void Component::start_routine(std::string name, Routine routine) {
     return;
   }
   Device& d = device();
-  d.scheduler().start(*this, std::move(name), std::move(routine), d.time().time, d.time().frame_count);
+  d.scheduler().start(*this, std::move(name), std::move(routine), d.time().time, d.time().frame_count,
+                      d.scope_for(*owner_));
 }
 
 void Component::stop_routine(std::string_view name) { device().scheduler().stop(*this, name); }
@@ -51,7 +52,7 @@ void Component::invoke_repeating(std::string name, float delay, float repeat_rat
   if (destroyed_) return;
   Device& d = device();
   d.scheduler().invoke(*this, std::move(name), d.time().time + static_cast<double>(delay),
-                       repeat_rate, std::move(fn));
+                       repeat_rate, std::move(fn), d.scope_for(*owner_));
 }
 
 void Component::cancel_invoke(std::string_view name) { device().scheduler().cancel_invoke(*this, name); }

@@ -49,6 +49,7 @@ void Device::unload_scene() {
   for (auto& s : subsystems_) s->on_scene_unloading(*this, *scene_);
   for (GameObject* root : scene_->roots()) destroy_immediate(*root);
   scheduler_.clear();
+  scopes_.clear();
   creation_queue_.clear();
   pending_start_.clear();
   ticking_.clear();
@@ -169,6 +170,26 @@ void Device::start_pending() {
       ticking_.push_back(c.get());
       c->start();
     }
+  }
+}
+
+ScopeId Device::scope_for(const GameObject& object) const {
+  const ScopeId s = scopes_.current();
+  return s == 0 || object.outlives_scopes() ? 0 : s;
+}
+
+void Device::close_scope(ScopeId id) {
+  if (!scopes_.close(id)) return;
+  scheduler_.end_scope(id);
+  for (auto& s : subsystems_) s->on_scope_closed(*this, id);
+  if (!scene_) return;
+  std::vector<std::shared_ptr<GameObject>> gathered;
+  for (const auto& o : scene_->objects_) {
+    if (!o->destroyed() && Scopes::ends_with(o->scope_, id) && !o->outlives_scopes()) gathered.push_back(o);
+  }
+  // Parents before children (creation order), so a child usually goes with its parent.
+  for (auto& o : gathered) {
+    if (!o->destroyed()) destroy_immediate(*o);
   }
 }
 

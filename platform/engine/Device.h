@@ -13,6 +13,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneRegistry.h"
 #include "platform/engine/Scheduler.h"
+#include "platform/engine/Scopes.h"
 #include "platform/engine/Subsystem.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
@@ -91,6 +92,20 @@ class Device {
   void begin_creation() { ++creation_depth_; }
   void end_creation();
 
+  // --- scopes ---------------------------------------------------------------------------------
+  // A scope gathers the routines and delayed calls started, the tweens made and the objects created
+  // while it is open; closing it ends them and destroys the objects at once (networked ones as a
+  // local destroy). Objects that outlive scopes, and what runs on them, are never gathered. Scopes
+  // belong to the loaded scene: loading a scene closes them all. docs/engine.md.
+  ScopeId open_scope() { return scopes_.open(); }
+  // Closes `id` and every scope opened inside it; a scope that is not open (closed, 0) is ignored.
+  void close_scope(ScopeId id);
+  bool scope_open(ScopeId id) const { return scopes_.is_open(id); }
+  ScopeId current_scope() const { return scopes_.current(); }
+  // The scope something started now on `object` belongs to: the innermost open one, or none when
+  // the object outlives scopes.
+  ScopeId scope_for(const GameObject& object) const;
+
   // --- frame loop -----------------------------------------------------------------------------
   // One frame covering the clock time since the previous step.
   void step();
@@ -150,6 +165,7 @@ class Device {
   Instances instances_;
   Templates templates_;
   Scheduler scheduler_;
+  Scopes scopes_;
   SceneRegistry scenes_;
   std::unique_ptr<Scene> scene_;
   int pending_scene_ = -1;

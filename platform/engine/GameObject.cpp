@@ -21,6 +21,14 @@ bool GameObject::active_in_hierarchy() const {
   return !destroyed_;
 }
 
+bool GameObject::outlives_scopes() const {
+  for (const GameObject* o = this; o;
+       o = o->transform_.parent() ? &o->transform_.parent()->game_object() : nullptr) {
+    if (o->outlives_scopes_) return true;
+  }
+  return false;
+}
+
 void GameObject::set_active(bool active) {
   if (destroyed_ || active == active_self_) return;
   const bool was = active_in_hierarchy();

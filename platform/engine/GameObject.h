@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Ref.h"
+#include "platform/engine/Scopes.h"
 #include "platform/engine/Transform.h"
 
 namespace qb::platform {
@@ -83,6 +84,15 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   }
   const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
 
+  // The scope this object was made in (0: none, or made under an object that outlives scopes);
+  // closing that scope destroys it.
+  ScopeId scope() const { return scope_; }
+  // Kept out of every scope, with its descendants: no scope destroys it, and the routines, delayed
+  // calls and tweens of it and its descendants belong to no scope (a HUD, the shared menus).
+  void set_outlives_scopes(bool on) { outlives_scopes_ = on; }
+  // This object or one of its ancestors outlives scopes.
+  bool outlives_scopes() const;
+
   bool destroyed() const { return destroyed_; }
   Ref<GameObject> ref() { return Ref<GameObject>(shared_from_this()); }
   // Destroys at the end of the frame, or `delay` scaled seconds from now.
@@ -104,6 +114,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   int layer_ = 0;
   bool active_self_ = true;
   bool destroyed_ = false;
+  bool outlives_scopes_ = false;
+  ScopeId scope_ = 0;
   Transform transform_;
   std::vector<std::shared_ptr<Component>> components_;
 };

@@ -15,6 +15,7 @@ GameObject& Scene::create_object(std::string name, GameObject* parent) {
   GameObject& ref = *obj;
   objects_.push_back(std::move(obj));
   if (parent) ref.transform().set_parent(&parent->transform(), false);
+  ref.scope_ = parent && parent->outlives_scopes() ? 0 : device_->current_scope();
   return ref;
 }
 

@@ -18,12 +18,13 @@ bool owner_alive(const std::weak_ptr<Component>& w) {
 Scheduler::~Scheduler() { clear(); }
 
 void Scheduler::start(Component& owner, std::string name, Routine routine, double now,
-                      long long frame) {
+                      long long frame, ScopeId scope) {
   if (!routine.valid()) return;
   auto e = std::make_unique<RoutineEntry>();
   e->owner = owner.weak_from_this();
   e->owner_raw = &owner;
   e->name = std::move(name);
+  e->scope = scope;
   e->stack.push_back(std::move(routine));
   RoutineEntry& ref = *e;
   routines_.push_back(std::move(e));
@@ -153,7 +154,7 @@ bool Scheduler::running(const Component& owner, std::string_view name) const {
 }
 
 void Scheduler::invoke(Component& owner, std::string name, double fire_at, float repeat_rate,
-                       std::function<void()> fn) {
+                       std::function<void()> fn, ScopeId scope) {
   auto e = std::make_unique<InvokeEntry>();
   e->owner = owner.weak_from_this();
   e->owner_raw = &owner;
@@ -161,6 +162,7 @@ void Scheduler::invoke(Component& owner, std::string name, double fire_at, float
   e->fire_at = fire_at;
   e->repeat_rate = repeat_rate;
   e->fn = std::move(fn);
+  e->scope = scope;
   invokes_.push_back(std::move(e));
 }
 
@@ -182,6 +184,16 @@ bool Scheduler::invoking(const Component& owner, std::string_view name) const {
   return std::any_of(invokes_.begin(), invokes_.end(), [&](const auto& e) {
     return e->owner_raw == &owner && !e->cancelled && e->name == name;
   });
+}
+
+void Scheduler::end_scope(ScopeId closed) {
+  for (auto& e : routines_) {
+    if (Scopes::ends_with(e->scope, closed)) e->stopped = true;
+  }
+  for (auto& e : invokes_) {
+    if (Scopes::ends_with(e->scope, closed)) e->cancelled = true;
+  }
+  if (depth_ == 0) sweep();
 }
 
 void Scheduler::sweep() {

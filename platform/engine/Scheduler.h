@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Routine.h"
+#include "platform/engine/Scopes.h"
 
 namespace qb::platform {
 
@@ -20,13 +21,15 @@ class Scheduler {
   explicit Scheduler(Log& log) : log_(&log) {}
   ~Scheduler();
 
-  void start(Component& owner, std::string name, Routine routine, double now, long long frame);
+  // `scope`: the scope the routine or call belongs to (0: none); it ends when that scope closes.
+  void start(Component& owner, std::string name, Routine routine, double now, long long frame,
+             ScopeId scope = 0);
   void stop(const Component& owner, std::string_view name);
   void stop_all(const Component& owner);
   bool running(const Component& owner, std::string_view name) const;
 
   void invoke(Component& owner, std::string name, double fire_at, float repeat_rate,
-              std::function<void()> fn);
+              std::function<void()> fn, ScopeId scope = 0);
   void cancel_invoke(const Component& owner, std::string_view name);
   void cancel_all_invokes(const Component& owner);
   bool invoking(const Component& owner, std::string_view name) const;
@@ -35,6 +38,8 @@ class Scheduler {
   void run_frame_pass(double now, long long frame);
   // Resumes routines waiting for the end of the frame.
   void run_end_of_frame_pass(double now, long long frame);
+  // Stops the routines and cancels the delayed calls of scope `closed` and of the scopes inside it.
+  void end_scope(ScopeId closed);
   // Drops every entry (scene unload).
   void clear();
 
@@ -49,6 +54,7 @@ class Scheduler {
     std::vector<Routine> stack;  // the routine and any nested routines it awaits; top is running
     double resume_at = 0.0;
     long long suspended_frame = 0;
+    ScopeId scope = 0;
     bool stopped = false;
   };
   struct InvokeEntry {
@@ -58,6 +64,7 @@ class Scheduler {
     double fire_at = 0.0;
     float repeat_rate = 0.0f;
     std::function<void()> fn;
+    ScopeId scope = 0;
     bool cancelled = false;
   };
 

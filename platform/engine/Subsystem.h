@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/engine/Scopes.h"
 
 namespace qb::platform {
 
@@ -20,6 +21,9 @@ class Subsystem {
   virtual void on_scene_unloading(Device&, Scene&) {}  // before the scene's objects are destroyed
   virtual void on_scene_unloaded(Device&) {}           // after its objects are destroyed
   virtual void on_scene_loaded(Device&, Scene&) {}     // after a new scene is built and created
+  // Scope `closed` (and every scope inside it) closed: end what of it this service holds. Runs
+  // after its routines and delayed calls end and before its objects are destroyed.
+  virtual void on_scope_closed(Device&, ScopeId /*closed*/) {}
 };
 
 }  // namespace qb::platform

@@ -28,6 +28,7 @@ TweenHandle Tweens::add(GameObject& object, float seconds, Ease curve,
   t->duration = std::max(0.0f, seconds);
   t->curve = curve;
   t->begin = std::move(begin);
+  t->scope = object.device().scope_for(object);
   tweens_.push_back(t);
   return TweenHandle(t);
 }
@@ -133,6 +134,12 @@ void Tweens::on_after_routines(Device& device) {
 void Tweens::on_scene_unloading(Device&, Scene&) {
   for (auto& t : tweens_) t->finished = true;
   tweens_.clear();
+}
+
+void Tweens::on_scope_closed(Device&, ScopeId closed) {
+  for (auto& t : tweens_) {
+    if (Scopes::ends_with(t->scope, closed)) t->cancel_chain();
+  }
 }
 
 void Tweens::advance(float scaled_dt, float unscaled_dt) {

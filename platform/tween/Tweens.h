@@ -32,6 +32,7 @@ struct Tween {
   bool held = false;            // waiting for the tween before it in a chain
   long long ready_pass = 0;     // a released follower starts in the pass after this one
   bool started = false;
+  ScopeId scope = 0;            // the device's scope it was made in (0: none)
   bool finished = false;        // complete or cancelled: dropped at the end of the pass
   bool cancelled = false;
   void cancel_chain();
@@ -46,7 +47,8 @@ struct Tween {
 // it in a chain, waits for the next frame. The final step lands exactly on the target. Completion
 // callbacks run after the value is set, in the order the tweens complete (within one frame, in the
 // order they started). A tween whose object is destroyed ends silently, and so does the rest of its
-// chain. Loading a scene drops every tween.
+// chain. Loading a scene drops every tween; closing a scope cancels the tweens made while it was
+// open (where they are, without callbacks), except those of objects that outlive scopes.
 class Tweens : public Subsystem {
  public:
   // World position.
@@ -77,6 +79,7 @@ class Tweens : public Subsystem {
 
   void on_after_routines(Device& device) override;
   void on_scene_unloading(Device& device, Scene& scene) override;
+  void on_scope_closed(Device& device, ScopeId closed) override;
 
   // One pass, for benchmarks and tools; the frame loop calls this from on_after_routines.
   void advance(float scaled_dt, float unscaled_dt);

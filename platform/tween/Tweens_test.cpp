@@ -196,5 +196,24 @@ TEST_F(TweenTest, SceneLoadDropsEveryTween) {
   EXPECT_EQ(calls, 0);
 }
 
+TEST_F(TweenTest, ClosingAScopeCancelsItsTweensWhereTheyAreAndSparesTheRest) {
+  GameObject* hud = d.scene()->create_object("hud").ref().get();
+  hud->set_outlives_scopes(true);
+  tw.move(*b, {10, 0, 0}, 1.0f);  // made before the scope
+  const ScopeId match = d.open_scope();
+  int completed = 0;
+  tw.move(*a, {100, 0, 0}, 1.0f).on_complete([&] { ++completed; }).then(tw.scale(*a, {2, 2, 2}, 1.0f));
+  tw.scale(*hud, {2, 2, 2}, 1.0f);  // a score pop on the HUD
+  frames(30);
+  const float x = a->transform().position().x;
+  d.close_scope(match);
+  frames(90);
+  EXPECT_FLOAT_EQ(a->transform().position().x, x) << "stopped where it was";
+  EXPECT_EQ(a->transform().local_scale().x, 1.0f) << "the rest of its chain never starts";
+  EXPECT_EQ(completed, 0);
+  EXPECT_EQ(b->transform().position().x, 10.0f);
+  EXPECT_EQ(hud->transform().local_scale().x, 2.0f);
+}
+
 }  // namespace
 }  // namespace qb::platform
