@@ -8,6 +8,8 @@
 #include "games/dodge/Scene.h"
 #include "games/match3/Match3Bot.h"
 #include "games/match3/Scene.h"
+#include "games/racer/RacerBot.h"
+#include "games/racer/Scene.h"
 #include "games/score_it/Scene.h"
 #include "games/score_it/ScoreItBot.h"
 #include "games/stack_builder/BotStackBuilder.h"
@@ -37,6 +39,7 @@ const std::vector<MatchEntry>& matches() {
                                           games::stop_at_9::register_scene),
       entry<games::score_it::ScoreItBot>("Score it", games::score_it::kBuildIndex,
                                          games::score_it::register_scene),
+      entry<games::racer::RacerBot>("Racer", games::racer::kBuildIndex, games::racer::register_scene),
       entry<games::dodge::DodgeBot>("Dodge", games::dodge::kBuildIndex, games::dodge::register_scene),
       entry<games::coins::BotGetTheCoins>("Get the coins", games::coins::kBuildIndex, games::coins::register_scene),
       entry<games::balloon_pop::BalloonPopBot>("Balloon pop", games::balloon_pop::kBuildIndex,
