@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/ScriptStep.h"
+#include "party/Bot.h"
+#include "party/BotInput.h"
 #include "platform/engine/AtomicFile.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
@@ -296,6 +298,43 @@ class HoldStep final : public ScriptStep {
 };
 
 // Pushes an on-screen stick with the pointer: down on its centre, over to the direction, held, up.
+// Plays this device's side with the scene's computer opponent (its BotSeat) until NAME shows or
+// SECONDS of app time have passed (then the line fails). The bot acts only through this device's
+// input, one gesture at a time, as it does on the hidden device of "Play vs computer".
+class ComputerPlaysStep final : public ScriptStep {
+ public:
+  ComputerPlaysStep(std::string until, double seconds) : until_(std::move(until)), seconds_(seconds) {}
+  StepResult step(Context& c) override {
+    if (!bot_) {
+      platform::Scene* scene = c.device->scene();
+      auto* seat = scene ? scene->find_component<party::BotSeat>(true) : nullptr;
+      if (!seat || !seat->make) return failed("the scene names no computer opponent");
+      hands_ = std::make_unique<party::BotInput>(*c.device);
+      bot_ = seat->make();
+      bot_->attach(*c.device, *hands_);
+      last_ = c.now;
+    }
+    if (absent(find_object(c, until_)).empty()) {
+      hands_->cancel();
+      return done();
+    }
+    if (elapsed(c) >= seconds_) return failed(until_ + " not shown");
+    if (!hands_->busy()) {
+      bot_->decide(static_cast<float>(c.now - last_));
+      last_ = c.now;
+    }
+    hands_->feed();
+    return running();
+  }
+
+ private:
+  std::string until_;
+  double seconds_;
+  std::unique_ptr<party::BotInput> hands_;
+  std::unique_ptr<party::Bot> bot_;
+  double last_ = 0.0;
+};
+
 class JoystickStep final : public ScriptStep {
  public:
   JoystickStep(std::string name, Vec2 value, double seconds) : name_(std::move(name)), value_(value), seconds_(seconds) {
@@ -707,6 +746,16 @@ const std::map<std::string_view, Maker>& makers() {
            return nullptr;
          }
          return std::make_unique<JoystickStep>(w[0], Vec2{static_cast<float>(x), static_cast<float>(y)}, s);
+       }},
+      {"computer-plays",
+       [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {
+         const auto w = words(rest);
+         double s = 0.0;
+         if (w.size() != 2 || !to_seconds(w[1], s)) {
+           error = "expected computer-plays NAME SECONDS";
+           return nullptr;
+         }
+         return std::make_unique<ComputerPlaysStep>(w[0], s);
        }},
       {"expect-active", name_and_timeout<ExpectActiveStep>("expect-active NAME [TIMEOUT]")},
       {"expect-hidden", name_and_timeout<ExpectHiddenStep>("expect-hidden NAME [TIMEOUT]")},

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/testscene/TestScene.h"
+#include "party/Bot.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -146,6 +147,29 @@ TEST(ScriptRunner, TypesAFileOnceAnotherProcessHasWrittenIt) {
   EXPECT_EQ(line, "QB7K2M");
 }
 
+// A computer opponent that opens the popup through the device's input, a little after it looks.
+class PopupBot : public party::Bot {
+ public:
+  void decide(float) override {
+    if (++looks_ == 3) hands().press("ShowPopupButton");
+  }
+
+ private:
+  int looks_ = 0;
+};
+
+TEST(ScriptRunner, TheScenesComputerOpponentPlaysUntilANameShows) {
+  ScriptRig rig([](Scene& scene) {
+    test_scene::build_scene(scene);
+    party::add_bot<PopupBot>(scene);
+  });
+  EXPECT_EQ(rig.play("expect-hidden Popup 0\ncomputer-plays PopupCard 5\nexpect-active PopupCard 0\n"), 0)
+      << rig.runner->message();
+  ScriptRig no_bot;
+  EXPECT_EQ(no_bot.play("computer-plays PopupCard 1\n"), 1);
+  EXPECT_NE(no_bot.runner->message().find("no computer opponent"), std::string::npos) << no_bot.runner->message();
+}
+
 TEST(ScriptRunner, RejectsLinesItDoesNotUnderstandBeforeRunningAny) {
   const char* bad[] = {
       "wait",
@@ -156,6 +180,8 @@ TEST(ScriptRunner, RejectsLinesItDoesNotUnderstandBeforeRunningAny) {
       "drag 1 2 3 4",
       "hold space",
       "joystick Stick 1 0",
+      "computer-plays PopupCard",
+      "computer-plays PopupCard never",
       "expect-text Counter",
       "expect-text Counter \"unclosed",
       "expect-text Counter two words",
