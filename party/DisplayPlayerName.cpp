@@ -3,6 +3,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 
 namespace qb::party {
@@ -15,6 +16,13 @@ void DisplayPlayerName::follow(platform::GameObject& target) {
 
 void DisplayPlayerName::start() {
   if (auto* r = game_object().get_component<platform::RectTransform>()) rect = r->ref<platform::RectTransform>();
+  if (fade.get()) return;
+  auto* group = game_object().get_component<platform::CanvasGroup>();
+  if (!group) {
+    group = &game_object().add_component<platform::CanvasGroup>();
+    group->blocks_raycasts = false;
+  }
+  fade = group->ref<platform::CanvasGroup>();
 }
 
 void DisplayPlayerName::update() {
@@ -37,6 +45,8 @@ void DisplayPlayerName::update() {
   };
   at.x = keep_inside(at.x, r->pivot.x * size.x, parent.w - (1.0f - r->pivot.x) * size.x);
   r->anchored_position = at;
+  const bool fits = at.y >= r->pivot.y * size.y && at.y <= parent.h - (1.0f - r->pivot.y) * size.y;
+  if (platform::CanvasGroup* group = fade.get()) group->alpha = fits ? 1.0f : 0.0f;
 }
 
 }  // namespace qb::party
