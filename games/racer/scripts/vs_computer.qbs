@@ -17,6 +17,7 @@ expect-text Player_2_NameText ^Computer$
 expect-text CountDownText ^3$ 10
 screenshot racer_countdown.png
 expect-text CountDownText ^GO!$ 10
+expect-active SwipeController 5
 joystick RacerJoystick 0 1 0.8
 expect-text Player_1_TimeText ^1$ 5
 wait 1
