@@ -13,9 +13,11 @@
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "platform/physics2d/BoxCollider2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
 #include "platform/ui/UiRefs.h"
 #include "shell/ProfileKeys.h"
@@ -52,8 +54,10 @@ int CarController::own_number() const {
 void CarController::start() {
   auto* body = game_object().get_component<platform::Rigidbody2D>();
   if (!is_mine()) {
-    // The other device's car: moved only by its owner's position updates.
+    // The other device's car: moved only by its owner's position updates, and driven through.
+    // Each device sees it a little late, so a knock on one screen would be none on the other.
     if (body) body->body_type = platform::RigidbodyType2D::Kinematic;
+    if (auto* shape = game_object().get_component<platform::BoxCollider2D>()) shape->is_trigger = true;
     return;
   }
   CurrentCheckPoint = kAllPassed;
@@ -122,7 +126,9 @@ void CarController::drive(float h, float v) {
   const float u = glm::length(velocity);
   const float s = h * steering * u / kSteeringSpeed;
   const float d = glm::dot(velocity, ahead);
-  body->move_rotation(d >= 0.0f ? body->rotation() - s : body->rotation() + s);
+  // Turned through its angular velocity, so that the step reaches the new rotation while walls
+  // still push back (a rotation placed by hand could wedge a corner into a wall).
+  body->set_angular_velocity((d >= 0.0f ? -s : s) / platform::Time::kFixedDeltaTime);
   // Grip: sliding sideways is damped.
   const float w = glm::dot(velocity, side);
   body->add_force(side * (-kGrip * w));

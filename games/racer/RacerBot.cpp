@@ -26,9 +26,9 @@ float angle_between(platform::Vec2 a, platform::Vec2 b) {
 }  // namespace
 
 RacerBot::RacerBot() {
-  tuning.reaction_min = 0.25f;
-  tuning.reaction_max = 0.55f;
-  tuning.error_rate = 0.25f;
+  tuning.reaction_min = 0.3f;
+  tuning.reaction_max = 0.65f;
+  tuning.error_rate = 0.3f;
 }
 
 CarController* RacerBot::own_car() const {

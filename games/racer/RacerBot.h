@@ -8,8 +8,8 @@ class CarController;
 
 // The computer's driver: it aims its own car at the centre of the next checkpoint (the finish
 // line once all six are passed), steers by the angle to it, lifts and brakes into sharp bends,
-// and backs out when it has stuck against a wall. It corrects its stick a reaction delay at a
-// time; on a mistaken bend it neither brakes nor turns in fully, and runs wide.
+// and backs out when it has stuck against a wall. It corrects its stick a share of a reaction delay at a time; on a mistaken bend it neither brakes
+// nor turns in fully, and runs wide.
 class RacerBot : public party::Bot {
  public:
   RacerBot();

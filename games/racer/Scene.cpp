@@ -197,7 +197,7 @@ void build_car(GameObject& root, Color colour) {
   body.gravity_scale = 0.0f;  // seen from above: nothing falls
   body.mass = kCarMass;
   body.linear_drag = kCarDrag;
-  body.freeze_rotation = true;  // only the steering turns the car, never a knock on a wall
+  body.angular_drag = 0.0f;  // the steering sets the turn every step
   root.add_component<BoxCollider2D>().size = kCarSize;
   for (float x : {-0.32f, 0.32f}) {
     for (float y : {-0.3f, 0.3f}) sprite(child(root, "Wheel", {x, y}), "rounded", kDark, {0.12f, 0.24f}, 4);
@@ -277,13 +277,14 @@ void build_scene(Scene& scene) {
   // --- the menu picture -------------------------------------------------------------------------
   const party::OnlineMenus& menus = rig.menus;
   GameObject& art = ui::element(*menus.main_menu_screen, "MenuPicture",
-                                Placement::at(Anchor::Center, {300, 300}, {0, -90}));
-  paint_track_picture(art, 1.2f);
+                                Placement::at(Anchor::Center, {220, 220}, {0, -72}));
+  paint_track_picture(art, 0.9f);
 
   // --- the driving controls ---------------------------------------------------------------------
   GameObject& controls = ui::element(*menus.game_play_screen, "SwipeController",
                                      Placement::at(Anchor::BottomLeft, {300.0f, 300.0f}, {24.0f, -40.0f}));
-  ui::joystick(controls, CarController::kJoystickName, Placement::fill(), JoystickBinding{"", ""});
+  Joystick& stick = ui::joystick(controls, CarController::kJoystickName, Placement::fill(), JoystickBinding{"", ""});
+  stick.range = 0.6f;  // full travel keeps the knob on screen in the corner
   game.SwipeController = controls.ref();
 }
 

@@ -1,5 +1,5 @@
 # Racer against the computer: the computer joins by the code, the party counts down 3 s, the
-# player drives over the line for its first lap point and stops at the first bend while the
+# player drives over the line for its first lap point and parks by the inside wall while the
 # computer races its four; a replay the computer accepts; then the player leaves through the
 # match's Menu button, back to the hub.
 expect-active NicknamePanel
@@ -18,7 +18,8 @@ expect-text CountDownText ^3$ 10
 screenshot racer_countdown.png
 expect-text CountDownText ^GO!$ 10
 expect-active SwipeController 5
-joystick RacerJoystick 0 1 0.8
+joystick RacerJoystick 0 1 0.6
+joystick RacerJoystick -1 0 0.5
 expect-text Player_1_TimeText ^1$ 5
 wait 1
 screenshot racer_vs_computer_play.png
