@@ -95,6 +95,7 @@ TrackLayout racer_circuit() {
   t.corners = {{5.0f, -9.0f}, {5.0f, 9.0f}, {-5.0f, 9.0f}, {0.0f, 4.0f}, {-4.0f, 0.0f}, {-4.0f, -9.0f}};
   t.corner_radius = 2.0f;
   t.half_width = 1.4f;
+  t.arc_step = 15.0f;
   t.finish = {0.5f, -9.0f};
   return t;
 }
