@@ -23,6 +23,7 @@ void register_games(platform::SceneRegistry& registry) {
   QB_GAME(match3)
   QB_GAME(monster_road)
   QB_GAME(platform_jumper)
+  QB_GAME(racer)
   QB_GAME(score_it)
   QB_GAME(stack_builder)
   QB_GAME(stop_at_9)

@@ -185,6 +185,7 @@ TEST(ScriptRunner, RejectsLinesItDoesNotUnderstandBeforeRunningAny) {
       "drag 1 2 3 4",
       "hold space",
       "joystick Stick 1 0",
+      "bot-play PopupCard never",
       "expect-text Counter",
       "expect-text Counter \"unclosed",
       "expect-text Counter two words",

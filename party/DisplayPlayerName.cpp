@@ -5,6 +5,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 
 namespace qb::party {
@@ -17,6 +18,13 @@ void DisplayPlayerName::follow(platform::GameObject& target) {
 
 void DisplayPlayerName::start() {
   if (auto* r = game_object().get_component<platform::RectTransform>()) rect = r->ref<platform::RectTransform>();
+  if (fade.get()) return;
+  auto* group = game_object().get_component<platform::CanvasGroup>();
+  if (!group) {
+    group = &game_object().add_component<platform::CanvasGroup>();
+    group->blocks_raycasts = false;
+  }
+  fade = group->ref<platform::CanvasGroup>();
 }
 
 void DisplayPlayerName::update() {
@@ -39,6 +47,8 @@ void DisplayPlayerName::update() {
   if (hi.x >= lo.x) at.x = std::clamp(at.x, lo.x, hi.x);
   if (hi.y >= lo.y) at.y = std::clamp(at.y, lo.y, hi.y);
   r->anchored_position = at;
+  const bool fits = at.y >= r->pivot.y * size.y && at.y <= parent.h - (1.0f - r->pivot.y) * size.y;
+  if (platform::CanvasGroup* group = fade.get()) group->alpha = fits ? 1.0f : 0.0f;
 }
 
 }  // namespace qb::party

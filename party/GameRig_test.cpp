@@ -13,6 +13,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/LayoutCheck.h"
 #include "platform/ui/UiBuilder.h"
 #include "platform/ui/UiSystem.h"
@@ -239,6 +240,29 @@ TEST_F(Rig, ALabelOfATargetOutOfViewStaysWholeAtTheEdge) {
   target.transform().set_position({0.0f, 40.0f, 0.0f});
   h.step();
   EXPECT_NEAR(label.rect->screen_rect().y, 240.0f, 0.5f);
+}
+
+TEST_F(Rig, ALabelFadesOutWhileItsTargetIsAboveOrBelowTheScreen) {
+  open();
+  GameObject& target = m().scene()->create_object("Target");
+  DisplayPlayerName& label = this->label(1);
+  label.Offset = {0.0f, -90.0f};
+  label.follow(target);
+  const struct {
+    const char* what;
+    platform::Vec3 at;
+    float alpha;
+  } cases[] = {{"on screen", {0, 0, 0}, 1.0f},
+               {"above the top", {0, 8.0f, 0}, 0.0f},
+               {"back on screen", {1.0f, 2.0f, 0}, 1.0f},
+               {"below the bottom", {0, -8.0f, 0}, 0.0f},
+               {"off a side: slid inside, still shown", {5.0f, 0, 0}, 1.0f}};
+  for (const auto& c : cases) {
+    target.transform().set_position(c.at);
+    h.step();
+    ASSERT_TRUE(label.fade.get());
+    EXPECT_EQ(label.fade->alpha, c.alpha) << c.what;
+  }
 }
 
 TEST_F(Rig, AWithoutTargetOrAGoneTargetLeavesTheLabelWhereItIs) {

@@ -14,6 +14,8 @@
 #include "games/monster_road/Scene.h"
 #include "games/platform_jumper/PlatformJumperBot.h"
 #include "games/platform_jumper/Scene.h"
+#include "games/racer/RacerBot.h"
+#include "games/racer/Scene.h"
 #include "games/score_it/Scene.h"
 #include "games/score_it/ScoreItBot.h"
 #include "games/stack_builder/BotStackBuilder.h"
@@ -49,6 +51,7 @@ const std::vector<MatchEntry>& matches() {
                                          games::tap_bird::register_scene),
       entry<games::score_it::ScoreItBot>("Score it", games::score_it::kBuildIndex,
                                          games::score_it::register_scene),
+      entry<games::racer::RacerBot>("Racer", games::racer::kBuildIndex, games::racer::register_scene),
       entry<games::dodge::DodgeBot>("Dodge", games::dodge::kBuildIndex, games::dodge::register_scene),
       entry<games::coins::BotGetTheCoins>("Get the coins", games::coins::kBuildIndex,
                                           games::coins::register_scene),
