@@ -10,6 +10,7 @@
 #include "games/balloon_pop/MainMenuScript.h"
 #include "games/balloon_pop/NetworkManager.h"
 #include "party/GameRig.h"
+#include "party/ResultBoard.h"
 #include "platform/render/model/SpriteRenderer.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/NumberText.h"
@@ -121,9 +122,12 @@ GameObject& result_dialog(GameObject& screen, const char* name, const char* verd
   card.border_color = color;
   card.border_width = Theme::border_width;
   auto& col = ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m);
+  col.hug_parent = true;  // the card grows with the score rows
+  col.fit_screen = true;
   Text& title = ui::text(col, std::string(name) + "Title", Placement::sized(0, 100), verdict, Theme::font_title, color);
   title.bold = true;
-  ui::text(col, std::string(name) + "Text", Placement::sized(0, 90), line, Theme::font_body, Theme::text_muted);
+  ui::text(col, std::string(name) + "Text", Placement::sized(0, 60), line, Theme::font_body, Theme::text_muted);
+  party::build_result_board(col);
   ui::button(col, replay_name, Placement::sized(0, Theme::button_height), "Play again",
              [g = game.ref<GamePlay>()] {
                if (g) g->Replay();

@@ -123,6 +123,12 @@ int* ScoreitGameManager::score_of(int player_number) {
   return nullptr;
 }
 
+std::string ScoreitGameManager::result_target(int /*winner*/) {
+  if (IsMP) return {};
+  const std::string needed = std::to_string(kSinglePlayerWinScore) + " points were needed";
+  return Player_1_Score < kSinglePlayerWinScore ? needed + " to win" : needed + ": made it!";
+}
+
 void ScoreitGameManager::GameOver() {
   // Each device hears "GameOver" twice (both run the clock); the first one decides.
   if (IsMP && result_already_shown()) return;
@@ -143,6 +149,7 @@ void ScoreitGameManager::GameOver() {
       show(m->ResultsPanel);
       set_text(m->ResultsText, "Your Score Is \n" + std::to_string(Player_1_Score));
       show(Player_1_Score < kSinglePlayerWinScore ? m->YoulosePanel : m->YouWinPanel);
+      write_result_board(Player_1_Score < kSinglePlayerWinScore ? -1 : 1);
     }
   }
   if (auto* shooter = instance<TheBall>()) shooter->StopSpawning();

@@ -48,6 +48,7 @@ class ScoreitGameManager : public party::MatchFlow {
  protected:
   void multiplayer_start() override { StartGame_MP(); }
   int* score_of(int player_number) override;
+  std::string result_target(int winner) override;
   void begin_play() override;
 
  private:
