@@ -8,6 +8,8 @@
 #include "games/dodge/Scene.h"
 #include "games/match3/Match3Bot.h"
 #include "games/match3/Scene.h"
+#include "games/monster_road/BotMonsterRoad.h"
+#include "games/monster_road/Scene.h"
 #include "games/score_it/Scene.h"
 #include "games/score_it/ScoreItBot.h"
 #include "games/stack_builder/BotStackBuilder.h"
@@ -38,13 +40,16 @@ const std::vector<MatchEntry>& matches() {
       entry<games::score_it::ScoreItBot>("Score it", games::score_it::kBuildIndex,
                                          games::score_it::register_scene),
       entry<games::dodge::DodgeBot>("Dodge", games::dodge::kBuildIndex, games::dodge::register_scene),
-      entry<games::coins::BotGetTheCoins>("Get the coins", games::coins::kBuildIndex, games::coins::register_scene),
+      entry<games::coins::BotGetTheCoins>("Get the coins", games::coins::kBuildIndex,
+                                          games::coins::register_scene),
       entry<games::balloon_pop::BalloonPopBot>("Balloon pop", games::balloon_pop::kBuildIndex,
                                                games::balloon_pop::register_scene),
       entry<games::match3::Match3Bot>("Match-3 duel", games::match3::kBuildIndex,
                                       games::match3::register_scene),
       entry<games::stack_builder::BotStackBuilder>("Stack builder", games::stack_builder::kBuildIndex,
                                                    games::stack_builder::register_scene),
+      entry<games::monster_road::BotMonsterRoad>("Monster road", games::monster_road::kBuildIndex,
+                                                 games::monster_road::register_scene),
   };
   return all;
 }

@@ -1,19 +1,23 @@
 // How often the computer wins: 100 seeded matches of each game against the simple scripted player
 // (testing::scripted_player). Prints one line per game: the computer's wins, losses and draws.
+// A second argument keeps only the games whose name contains it.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "bench/match/Matches.h"
 
 int main(int argc, char** argv) {
   const int matches = argc > 1 ? std::atoi(argv[1]) : 100;
   if (matches < 1) {
-    std::fprintf(stderr, "usage: qb_computer_win_rate [MATCHES]  (MATCHES >= 1, default 100)\n");
+    std::fprintf(stderr, "usage: qb_computer_win_rate [MATCHES [GAME]]  (MATCHES >= 1, default 100)\n");
     return 2;
   }
+  const std::string only = argc > 2 ? argv[2] : "";
   int status = 0;
   for (const qb::bench::MatchEntry& e : qb::bench::matches()) {
+    if (e.name.find(only) == std::string::npos) continue;
     std::map<qb::testing::Outcome, int> player;
     qb::testing::VsComputerMatch m = e.match;
     for (int seed = 1; seed <= matches; ++seed) {

@@ -19,9 +19,9 @@ constexpr float kPassedMargin = 0.6f;  // a ball this far past the monster's fro
 }  // namespace
 
 BotMonsterRoad::BotMonsterRoad() {
-  tuning.reaction_min = 0.2f;
-  tuning.reaction_max = 0.5f;
-  tuning.error_rate = 0.25f;
+  tuning.reaction_min = 0.3f;
+  tuning.reaction_max = 0.6f;
+  tuning.error_rate = 0.3f;
 }
 
 void BotMonsterRoad::decide(float dt) {
