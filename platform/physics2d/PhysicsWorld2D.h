@@ -1,4 +1,7 @@
 #pragma once
+#ifndef QB_INTERNALS_PHYSICS2D
+#error "platform/physics2d/PhysicsWorld2D.h is private to platform/physics2d: use Physics2D and its components"
+#endif
 // A 2D rigid-body world that knows nothing of the engine: bodies carry opaque 64-bit keys, the
 // engine maps them back to its objects and forwards the contact events returned by step().
 //

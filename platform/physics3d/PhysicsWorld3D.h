@@ -1,4 +1,7 @@
 #pragma once
+#ifndef QB_INTERNALS_PHYSICS3D
+#error "platform/physics3d/PhysicsWorld3D.h is private to platform/physics3d: use Physics3D and its components"
+#endif
 // A 3D rigid-body world that knows nothing of the engine: bodies carry opaque 64-bit keys, the
 // engine maps them back to its objects and forwards the contact events returned by step().
 //

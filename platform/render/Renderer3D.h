@@ -1,4 +1,7 @@
 #pragma once
+#ifndef QB_INTERNALS_RENDER
+#error "platform/render/Renderer3D.h is private to platform/render: draw through SceneRenderer and the render components"
+#endif
 
 #include "platform/render/Camera3D.h"
 #include "platform/ui/Rect.h"

@@ -1,4 +1,7 @@
 #pragma once
+#ifndef QB_INTERNALS_RENDER
+#error "platform/render/SpriteAtlas.h is private to platform/render: draw through SceneRenderer and the render components"
+#endif
 
 #include "platform/render/LruCache.h"
 #include "platform/render/Rgba8.h"

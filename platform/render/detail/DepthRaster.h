@@ -1,4 +1,7 @@
 #pragma once
+#ifndef QB_INTERNALS_RENDER
+#error "platform/render/detail/DepthRaster.h is private to platform/render: draw through SceneRenderer and the render components"
+#endif
 // Internal to the 3D renderer: fills screen-space triangles into ARGB8888 pixels with a
 // per-pixel depth test.
 
