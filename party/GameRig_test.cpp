@@ -231,8 +231,7 @@ TEST_F(Rig, ResultBannersAndCardKeepClearOfTheHud) {
   };
   for (const auto orientation : {platform::Orientation::Portrait, platform::Orientation::Landscape}) {
     m().set_orientation(orientation);
-    h.step();
-    h.step();
+    h.run_for(0.3);
     const std::vector<const char*> hud = {"Player_1NameOBJ", "GameTimeCard", "Player_2NameOBJ"};
     const std::vector<const char*> results = {"YoulosePanel", "DrawPanel", "Card"};
     for (const char* r : results) {
@@ -248,6 +247,37 @@ TEST_F(Rig, ResultBannersAndCardKeepClearOfTheHud) {
     }
     EXPECT_EQ(problems, std::vector<std::string>{}) << static_cast<int>(orientation);
   }
+}
+
+// Feedback that moves only the look: a popup eases in (its buttons work from its first frame), and
+// a HUD score pops when it changes, then both settle exactly.
+TEST_F(Rig, PanelsEaseInAndScoresPopWithoutDelayingAnything) {
+  open();
+  GameObject* code_panel = testing::find(m(), "IntroduceCodePanel");
+  code_panel->set_active(true);
+  h.step();
+  EXPECT_LT(code_panel->transform().local_scale().x, 1.0f) << "still easing in";
+  EXPECT_LT(code_panel->get_component<platform::CanvasGroup>()->alpha, 1.0f);
+  ASSERT_TRUE(click(m(), "CodeBackButton")) << "its buttons work while it eases in";
+  GameObject* menu_root = testing::find(m(), "MultiplayerManiMenu");
+  ASSERT_TRUE(menu_root->active_self());
+  EXPECT_FALSE(code_panel->active_self());
+  h.run_for(0.3);
+  EXPECT_EQ(menu_root->transform().local_scale().x, 1.0f);
+  EXPECT_EQ(menu_root->get_component<platform::CanvasGroup>()->alpha, 1.0f);
+
+  menu_root->set_active(false);
+  ASSERT_TRUE(click(m(), "PlayButton"));
+  h.step();
+  GameObject* score = testing::find(m(), "Player_1_TimeText");
+  ASSERT_TRUE(score);
+  EXPECT_EQ(score->transform().local_scale().x, 1.0f) << "the match's first score does not pop";
+  platform::set_text(score->get_component<platform::Text>()->ref<platform::Text>(), "5");
+  h.step();
+  h.step();
+  EXPECT_GT(score->transform().local_scale().x, 1.0f);
+  h.run_for(0.3);
+  EXPECT_EQ(score->transform().local_scale().x, 1.0f);
 }
 
 // --- floating name labels ------------------------------------------------------------------------
@@ -409,7 +439,7 @@ TEST_F(Rig, SharedPanelsPassTheLayoutCheckInBothOrientations) {
       // The party countdown shows in the lobby.
       GameObject* lobby = std::string(panel) == "CountDownpanel" ? testing::find(m(), "GenerateCodePanel") : nullptr;
       if (lobby) lobby->set_active(true);
-      h.step();
+      h.run_for(0.3);  // the check looks at settled screens: the panels have eased in
       std::vector<std::string> problems;
       for (const auto& problem : platform::check_layout(*m().subsystem<platform::UiSystem>())) {
         problems.push_back(platform::describe(problem));

@@ -3,8 +3,10 @@
 #include "party/MatchFlow.h"
 #include "party/MenuController.h"
 #include "party/PartyManager.h"
+#include "party/PanelEase.h"
 #include "party/PlayerStrap.h"
 #include "party/ResultBoard.h"
+#include "party/ScorePop.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkService.h"
@@ -72,6 +74,7 @@ GameObject& popup(ui::Parent parent, const std::string& name, float height, Game
   GameObject& root = element(parent, name, Placement::fill());
   ui::scrim(root, "Scrim");
   Panel& card = ui::card(root, "Card", Placement::centered(kCardWidth, height));
+  root.add_component<PanelEase>();
   *root_out = &root;
   LayoutGroup& column = ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m);
   column.hug_parent = true;
@@ -235,12 +238,13 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     Panel& scrim = ui::scrim(overlay, "Scrim", Color::rgba8(8, 10, 22, 120));
     scrim.raycast_target = options.countdown_blocks_input;
     // A round badge of its own, so the number never runs through what the game shows behind it.
-    Panel& badge = ui::card(overlay, "CountDownBadge", Placement::centered(320, 320));
+    Panel& badge = ui::card(overlay, "CountDownBadge", options.countdown_badge);
     badge.corner_radius = Theme::radius_pill;
     Text& t = ui::fitted_text(badge, "CountDownText", Placement::stretch(Theme::space_m), "", Theme::font_huge,
                               Theme::accent, Theme::font_title);
     t.wrap = false;
     t.bold = true;
+    t.game_object().add_component<ScorePop>().swell = 1.12f;  // each new number lands
     menu.CountDownText = t.ref<Text>();
     menu.CountDownTimerObject = hidden(overlay);
   }
@@ -251,6 +255,7 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
   if (options.results) {
     root = &element(canvas, "ResultsPanel", Placement::fill());
     ui::scrim(*root, "Scrim");
+    root->add_component<PanelEase>();
     GameObject& area = element(*root, "ResultsArea", kResultsAreaPortrait);
     auto& oriented = area.add_component<OrientedPlacement>();
     oriented.portrait = kResultsAreaPortrait;
@@ -288,6 +293,9 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
                                 Theme::text_on_accent, Theme::font_caption);
       t.wrap = false;
       t.bold = true;
+      auto& ease = p.game_object().add_component<PanelEase>();
+      ease.from_scale = 0.8f;  // the verdict lands with a little more swing
+      ease.seconds = 0.2f;
       return hidden(p.game_object());
     };
     menu.YouWinPanel = banner("YouWinPanel", "You win!", Theme::success);

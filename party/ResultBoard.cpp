@@ -10,7 +10,7 @@ using namespace qb::platform;
 namespace {
 constexpr float kRowHeight = 64.0f;  // reference units
 constexpr float kRowSpacing = 8.0f;
-constexpr float kValueWidth = 190.0f;  // the score or time on the right of a row
+constexpr float kValueWidth = 220.0f;  // the score or time on the right of a row
 constexpr float kTargetHeight = 40.0f;
 constexpr Color kPlayerColors[2] = {Theme::player_one, Theme::player_two};
 }  // namespace

@@ -11,6 +11,7 @@
 #include "games/balloon_pop/NetworkManager.h"
 #include "party/GameRig.h"
 #include "party/ResultBoard.h"
+#include "party/ScorePop.h"
 #include "platform/render/model/SpriteRenderer.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/NumberText.h"
@@ -104,6 +105,7 @@ Text& score_card(GameObject& screen, const char* card_name, Anchor anchor, float
            Theme::font_caption, color);
   Text& score = ui::text(card, score_name, Placement::bottom(100, Theme::space_s), "0", Theme::font_title);
   score.bold = true;
+  score.game_object().add_component<party::ScorePop>();
   Panel& names = ui::panel(card, name_panel, Placement::top(54, Theme::space_xs), Theme::surface, Theme::radius_small);
   ui::fitted_text(names, std::string(name_panel) + "Label", Placement::stretch({Theme::space_xs, 0}), "",
                   Theme::font_caption, color, 16.0f);
