@@ -1,5 +1,7 @@
 #include "games/score_it/ScoreitGameManager.h"
 
+#include "games/score_it/Basket.h"
+
 #include "games/score_it/Ball.h"
 #include "games/score_it/MainMenuScoreit.h"
 #include "games/score_it/TheBall.h"
@@ -52,6 +54,7 @@ void ScoreitGameManager::StartGame() {
     if (shooter) shooter->SpawnSPBall();
   }
   State = GameState::Playing;
+  show_basket(true);
   auto* m = instance<MainMenuScoreit>();
   if (m) {
     // The party countdown's last number would otherwise stay over the match.
@@ -153,8 +156,14 @@ void ScoreitGameManager::GameOver() {
     }
   }
   if (auto* shooter = instance<TheBall>()) shooter->StopSpawning();
+  // The results card stands on an empty court: no backboard peeking out between it and the banner.
+  show_basket(false);
   // At once, so the results are never drawn with a ball still on the court.
   for (Ball* b : scene().find_components<Ball>(true)) device().destroy_immediate(b->game_object());
+}
+
+void ScoreitGameManager::show_basket(bool on) {
+  if (auto* basket = scene().find_component<Basket>(true)) basket->game_object().set_active(on);
 }
 
 void ScoreitGameManager::Restartgame() {

@@ -52,6 +52,7 @@ class ScoreitGameManager : public party::MatchFlow {
   void begin_play() override;
 
  private:
+  void show_basket(bool on);
   platform::Routine StartGameTimer();
 };
 

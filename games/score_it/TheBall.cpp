@@ -17,10 +17,14 @@ namespace {
 constexpr Vec2 kDirectionAt80{0.17364818f, 0.9848077f};
 constexpr Vec2 kDirectionAt100{-0.17364818f, 0.9848077f};
 
-Vec2 xy(Vec3 v) { return {v.x, v.y}; }
+Vec2 xy(Vec3 v) {
+  return {v.x, v.y};
+}
 }  // namespace
 
-void TheBall::awake() { register_instance(this); }
+void TheBall::awake() {
+  register_instance(this);
+}
 
 void TheBall::start() {
   if (auto* c = platform::Camera::main(device())) camera = c->ref<platform::Camera>();
@@ -81,6 +85,7 @@ void TheBall::Fire() {
     rb->add_force(direction * force, platform::ForceMode2D::Force);
   }
   if (auto* ball = b->get_component<score_it::Ball>()) ball->Fire();
+  if (auto* h = hint.get()) h->set_active(false);
   if (auto* rb = rigBall.get()) rb->add_torque(direction.x > 0.0f ? -kShotTorque : kShotTorque);
 
   Ball.reset();
@@ -102,10 +107,16 @@ platform::Routine TheBall::Spawn(float delay, Vec3 position) {
   if (auto* rb = copy->get_component<platform::Rigidbody2D>()) rigBall = rb->ref<platform::Rigidbody2D>();
 }
 
-void TheBall::SpawnSPBall() { start_routine("Spawn", Spawn(0.0f, transform().position())); }
-void TheBall::SpawnMPBall() { start_routine("Spawn", Spawn(0.0f, transform().position())); }
+void TheBall::SpawnSPBall() {
+  start_routine("Spawn", Spawn(0.0f, transform().position()));
+}
+void TheBall::SpawnMPBall() {
+  start_routine("Spawn", Spawn(0.0f, transform().position()));
+}
 
-void TheBall::StopSpawning() { stop_routine("Spawn"); }
+void TheBall::StopSpawning() {
+  stop_routine("Spawn");
+}
 
 void TheBall::ChangeBallSprite() {
   if (BallSprite.empty()) return;
