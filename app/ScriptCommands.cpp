@@ -80,9 +80,13 @@ bool to_number(std::string_view s, double& out) {
   return ec == std::errc{} && ptr == end && std::isfinite(out);
 }
 
-bool to_seconds(std::string_view s, double& out) { return to_number(s, out) && out >= 0.0; }
+bool to_seconds(std::string_view s, double& out) {
+  return to_number(s, out) && out >= 0.0;
+}
 
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) {
+  return "\"" + std::string(s) + "\"";
+}
 
 // --- looking at the scene -------------------------------------------------------------------------
 
@@ -131,7 +135,9 @@ bool read_text(const GameObject& o, std::string& out) {
   return false;
 }
 
-Input* input_of(Context& c) { return c.device->subsystem<Input>(); }
+Input* input_of(Context& c) {
+  return c.device->subsystem<Input>();
+}
 
 // Whether a press at the element's centre would reach it; empty when it would, else why not.
 std::string reachable(Context& c, const Selectable& s, Vec2& centre) {
@@ -298,7 +304,8 @@ class HoldStep final : public ScriptStep {
 // Pushes an on-screen stick with the pointer: down on its centre, over to the direction, held, up.
 class JoystickStep final : public ScriptStep {
  public:
-  JoystickStep(std::string name, Vec2 value, double seconds) : name_(std::move(name)), value_(value), seconds_(seconds) {
+  JoystickStep(std::string name, Vec2 value, double seconds)
+      : name_(std::move(name)), value_(value), seconds_(seconds) {
     if (glm::length(value_) > 1.0f) value_ = glm::normalize(value_);
   }
   StepResult step(Context& c) override {
@@ -576,6 +583,20 @@ class LayoutCheckStep final : public ScriptStep {
   Mode mode_;
 };
 
+// Turns the screen (720 x 1280 or 1280 x 720) as a phone turned on its side would: for checking
+// and taking pictures of a screen in the other shape.
+class OrientationStep final : public ScriptStep {
+ public:
+  explicit OrientationStep(platform::Orientation o) : orientation_(o) {}
+  StepResult step(Context& c) override {
+    c.device->set_orientation(orientation_);
+    return done_after_frame();
+  }
+
+ private:
+  platform::Orientation orientation_;
+};
+
 class QuitStep final : public ScriptStep {
  public:
   StepResult step(Context& c) override {
@@ -731,8 +752,8 @@ const std::map<std::string_view, Maker>& makers() {
            error = "bad regular expression " + in_quotes(pattern) + ": " + e.what();
            return nullptr;
          }
-         return std::make_unique<ExpectTextStep>(name, pattern, std::move(re),
-                                                 tail.empty() ? std::nullopt : std::optional<double>(timeout));
+         return std::make_unique<ExpectTextStep>(
+             name, pattern, std::move(re), tail.empty() ? std::nullopt : std::optional<double>(timeout));
        }},
       {"save-text",
        [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {
@@ -762,8 +783,8 @@ const std::map<std::string_view, Maker>& makers() {
            error = "expected expect-file-text NAME FILE [TIMEOUT]";
            return nullptr;
          }
-         return std::make_unique<ExpectFileTextStep>(w[0], w[1],
-                                                     w.size() == 3 ? std::optional<double>(timeout) : std::nullopt);
+         return std::make_unique<ExpectFileTextStep>(
+             w[0], w[1], w.size() == 3 ? std::optional<double>(timeout) : std::nullopt);
        }},
       {"screenshot",
        [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {
@@ -785,6 +806,16 @@ const std::map<std::string_view, Maker>& makers() {
          error = "expected layout-check, layout-check on or layout-check off";
          return nullptr;
        }},
+      {"orientation",
+       [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {
+         const auto w = words(rest);
+         if (w.size() == 1 && (w[0] == "portrait" || w[0] == "landscape")) {
+           return std::make_unique<OrientationStep>(w[0] == "portrait" ? platform::Orientation::Portrait
+                                                                       : platform::Orientation::Landscape);
+         }
+         error = "expected orientation portrait or orientation landscape";
+         return nullptr;
+       }},
       {"quit",
        [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {
          if (!words(rest).empty()) {
@@ -799,7 +830,8 @@ const std::map<std::string_view, Maker>& makers() {
 
 }  // namespace
 
-std::unique_ptr<ScriptStep> make_script_step(std::string_view command, std::string_view rest, std::string& error) {
+std::unique_ptr<ScriptStep> make_script_step(std::string_view command, std::string_view rest,
+                                             std::string& error) {
   const auto& table = makers();
   const auto it = table.find(command);
   if (it == table.end()) {
