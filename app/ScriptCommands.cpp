@@ -80,13 +80,9 @@ bool to_number(std::string_view s, double& out) {
   return ec == std::errc{} && ptr == end && std::isfinite(out);
 }
 
-bool to_seconds(std::string_view s, double& out) {
-  return to_number(s, out) && out >= 0.0;
-}
+bool to_seconds(std::string_view s, double& out) { return to_number(s, out) && out >= 0.0; }
 
-std::string in_quotes(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
-}
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // --- looking at the scene -------------------------------------------------------------------------
 
@@ -135,9 +131,7 @@ bool read_text(const GameObject& o, std::string& out) {
   return false;
 }
 
-Input* input_of(Context& c) {
-  return c.device->subsystem<Input>();
-}
+Input* input_of(Context& c) { return c.device->subsystem<Input>(); }
 
 // Whether a press at the element's centre would reach it; empty when it would, else why not.
 std::string reachable(Context& c, const Selectable& s, Vec2& centre) {
@@ -304,8 +298,7 @@ class HoldStep final : public ScriptStep {
 // Pushes an on-screen stick with the pointer: down on its centre, over to the direction, held, up.
 class JoystickStep final : public ScriptStep {
  public:
-  JoystickStep(std::string name, Vec2 value, double seconds)
-      : name_(std::move(name)), value_(value), seconds_(seconds) {
+  JoystickStep(std::string name, Vec2 value, double seconds) : name_(std::move(name)), value_(value), seconds_(seconds) {
     if (glm::length(value_) > 1.0f) value_ = glm::normalize(value_);
   }
   StepResult step(Context& c) override {
@@ -752,8 +745,8 @@ const std::map<std::string_view, Maker>& makers() {
            error = "bad regular expression " + in_quotes(pattern) + ": " + e.what();
            return nullptr;
          }
-         return std::make_unique<ExpectTextStep>(
-             name, pattern, std::move(re), tail.empty() ? std::nullopt : std::optional<double>(timeout));
+         return std::make_unique<ExpectTextStep>(name, pattern, std::move(re),
+                                                 tail.empty() ? std::nullopt : std::optional<double>(timeout));
        }},
       {"save-text",
        [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {
@@ -783,8 +776,8 @@ const std::map<std::string_view, Maker>& makers() {
            error = "expected expect-file-text NAME FILE [TIMEOUT]";
            return nullptr;
          }
-         return std::make_unique<ExpectFileTextStep>(
-             w[0], w[1], w.size() == 3 ? std::optional<double>(timeout) : std::nullopt);
+         return std::make_unique<ExpectFileTextStep>(w[0], w[1],
+                                                     w.size() == 3 ? std::optional<double>(timeout) : std::nullopt);
        }},
       {"screenshot",
        [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {
@@ -830,8 +823,7 @@ const std::map<std::string_view, Maker>& makers() {
 
 }  // namespace
 
-std::unique_ptr<ScriptStep> make_script_step(std::string_view command, std::string_view rest,
-                                             std::string& error) {
+std::unique_ptr<ScriptStep> make_script_step(std::string_view command, std::string_view rest, std::string& error) {
   const auto& table = makers();
   const auto it = table.find(command);
   if (it == table.end()) {

@@ -17,14 +17,10 @@ namespace {
 constexpr Vec2 kDirectionAt80{0.17364818f, 0.9848077f};
 constexpr Vec2 kDirectionAt100{-0.17364818f, 0.9848077f};
 
-Vec2 xy(Vec3 v) {
-  return {v.x, v.y};
-}
+Vec2 xy(Vec3 v) { return {v.x, v.y}; }
 }  // namespace
 
-void TheBall::awake() {
-  register_instance(this);
-}
+void TheBall::awake() { register_instance(this); }
 
 void TheBall::start() {
   if (auto* c = platform::Camera::main(device())) camera = c->ref<platform::Camera>();
@@ -107,16 +103,10 @@ platform::Routine TheBall::Spawn(float delay, Vec3 position) {
   if (auto* rb = copy->get_component<platform::Rigidbody2D>()) rigBall = rb->ref<platform::Rigidbody2D>();
 }
 
-void TheBall::SpawnSPBall() {
-  start_routine("Spawn", Spawn(0.0f, transform().position()));
-}
-void TheBall::SpawnMPBall() {
-  start_routine("Spawn", Spawn(0.0f, transform().position()));
-}
+void TheBall::SpawnSPBall() { start_routine("Spawn", Spawn(0.0f, transform().position())); }
+void TheBall::SpawnMPBall() { start_routine("Spawn", Spawn(0.0f, transform().position())); }
 
-void TheBall::StopSpawning() {
-  stop_routine("Spawn");
-}
+void TheBall::StopSpawning() { stop_routine("Spawn"); }
 
 void TheBall::ChangeBallSprite() {
   if (BallSprite.empty()) return;

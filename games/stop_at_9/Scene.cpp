@@ -45,10 +45,9 @@ void build_scene(Scene& scene) {
   ui::panel(*rig.menus.game_layer, "GameBackground", Placement::fill(), Theme::background, 0);
   ui::text(screen, "Goal", Placement::at(Anchor::Top, {640, 60}, {0, kGoalTop}), "Stop at 9 seconds",
            Theme::font_heading, Theme::text_muted);
-  Panel& watch =
-      ui::card(screen, "Stopwatch", Placement::centered(600, kStopwatchCardHeight, 0, kStopwatchY));
-  Text& display =
-      ui::text(watch, "StopAt9TimerText", Placement::stretch(Theme::space_m), "0", 140.0f, Theme::accent);
+  Panel& watch = ui::card(screen, "Stopwatch", Placement::centered(600, kStopwatchCardHeight, 0, kStopwatchY));
+  Text& display = ui::text(watch, "StopAt9TimerText", Placement::stretch(Theme::space_m), "0", 140.0f,
+                           Theme::accent);
   display.bold = true;
   display.wrap = false;  // one line, shrunk to fit: "1.999417" must not break in two
   display.best_fit = true;
@@ -58,13 +57,11 @@ void build_scene(Scene& scene) {
   ButtonStyle stop = ButtonStyle::danger();
   stop.corner_radius = Theme::radius_pill;
   stop.font_size = Theme::font_title;
-  ui::button(
-      screen, "StopButton", Placement::at(Anchor::Bottom, {kStopButtonSize, kStopButtonSize}, {0, -250}),
-      "STOP",
-      [g = game.ref<StopAt9GameScript>()] {
-        if (g) g->StopTimer();
-      },
-      stop);
+  ui::button(screen, "StopButton", Placement::at(Anchor::Bottom, {kStopButtonSize, kStopButtonSize}, {0, -250}),
+             "STOP", [g = game.ref<StopAt9GameScript>()] {
+               if (g) g->StopTimer();
+             },
+             stop);
 }
 
 // The hub's tile: a stopwatch face reading 9.
@@ -72,17 +69,12 @@ void paint_thumbnail(GameObject& picture) {
   ui::image(picture, "Crown", Placement::centered(18, 14, 0, -44), "rounded", Theme::text_muted);
   ui::image(picture, "Face", Placement::centered(84, 84, 0, 4), "circle", Theme::surface_alt);
   ui::image(picture, "Bezel", Placement::centered(84, 84, 0, 4), "ring", Theme::accent);
-  Text& nine =
-      ui::text(picture, "Nine", Placement::centered(60, 60, 0, 4), "9", Theme::font_heading, Theme::accent);
+  Text& nine = ui::text(picture, "Nine", Placement::centered(60, 60, 0, 4), "9", Theme::font_heading, Theme::accent);
   nine.bold = true;
 }
 
-void register_scene(SceneRegistry& registry) {
-  registry.add(kBuildIndex, "Stop at 9", build_scene, paint_thumbnail);
-}
+void register_scene(SceneRegistry& registry) { registry.add(kBuildIndex, "Stop at 9", build_scene, paint_thumbnail); }
 
 }  // namespace qb::games::stop_at_9
 
-void qb::games::register_stop_at_9(platform::SceneRegistry& registry) {
-  stop_at_9::register_scene(registry);
-}
+void qb::games::register_stop_at_9(platform::SceneRegistry& registry) { stop_at_9::register_scene(registry); }

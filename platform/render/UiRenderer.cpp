@@ -25,11 +25,11 @@
 namespace qb::platform {
 namespace {
 
-constexpr double kCaretPeriod = 1.0;     // seconds of one blink
-constexpr double kCaretOnShare = 0.55;   // part of the period the caret shows
-constexpr float kCaretWidth = 3.0f;      // reference units
-constexpr float kCaretHeight = 1.15f;    // ems
-constexpr float kPressedShadow = 0.35f;  // a held button's shadow offset, relative: it sits lower
+constexpr double kCaretPeriod = 1.0;      // seconds of one blink
+constexpr double kCaretOnShare = 0.55;    // part of the period the caret shows
+constexpr float kCaretWidth = 3.0f;       // reference units
+constexpr float kCaretHeight = 1.15f;     // ems
+constexpr float kPressedShadow = 0.35f;   // a held button's shadow offset, relative: it sits lower
 constexpr size_t kShadowCacheEntries = 64;
 
 TextHAlign h_align(HAlign a) {
@@ -56,9 +56,7 @@ TextVAlign v_align(VAlign a) {
   return TextVAlign::Middle;
 }
 
-int to_size(float units) {
-  return std::max(1, static_cast<int>(std::lround(units)));
-}
+int to_size(float units) { return std::max(1, static_cast<int>(std::lround(units))); }
 
 TextDrawStyle style_for(const Text& t, const UiDrawItem& item, float scale) {
   TextDrawStyle s;
@@ -145,18 +143,16 @@ void UiRenderer::draw(Device& device, RenderContext& context, SpriteAtlas& atlas
   });
 }
 
-const Texture* UiRenderer::shadow(RenderContext& context, int width, int height, int radius, int blur,
-                                  Rgba8 color) {
-  std::string key = std::to_string(width) + "x" + std::to_string(height) + "r" + std::to_string(radius) +
-                    "b" + std::to_string(blur) + "#" + std::to_string(color.packed());
+const Texture* UiRenderer::shadow(RenderContext& context, int width, int height, int radius, int blur, Rgba8 color) {
+  std::string key = std::to_string(width) + "x" + std::to_string(height) + "r" + std::to_string(radius) + "b" +
+                    std::to_string(blur) + "#" + std::to_string(color.packed());
   if (Texture* hit = shadows_.find(key)) return hit;
-  return &shadows_.insert(
-      std::move(key),
-      Texture::from_image(context.sdl_renderer(), shadow_image(width, height, radius, blur, color)));
+  return &shadows_.insert(std::move(key), Texture::from_image(context.sdl_renderer(),
+                                                              shadow_image(width, height, radius, blur, color)));
 }
 
-void UiRenderer::draw_shadow(RenderContext& context, const Rect& r, float radius, Vec2 offset, int blur,
-                             Rgba8 color, float fade, bool covered) {
+void UiRenderer::draw_shadow(RenderContext& context, const Rect& r, float radius, Vec2 offset, int blur, Rgba8 color,
+                             float fade, bool covered) {
   const int w = static_cast<int>(std::lround(r.w));
   const int h = static_cast<int>(std::lround(r.h));
   const Texture* tex = shadow(context, w, h, static_cast<int>(std::lround(radius)), blur, color);
@@ -171,8 +167,8 @@ void UiRenderer::draw_shadow(RenderContext& context, const Rect& r, float radius
   // panel covers for sure (its rect less the corners' reach).
   const float inset = radius * 0.3f + 1.0f;
   Rect hole = covered ? whole.intersect({std::ceil(r.x + inset), std::ceil(r.y + inset),
-                                         std::floor(r.w - 2 * inset), std::floor(r.h - 2 * inset)})
-                      : Rect{};
+                                          std::floor(r.w - 2 * inset), std::floor(r.h - 2 * inset)})
+                       : Rect{};
   if (hole.empty()) {
     context.painter().draw_texture(*tex, whole, how);
     return;
@@ -182,10 +178,10 @@ void UiRenderer::draw_shadow(RenderContext& context, const Rect& r, float radius
     how.source = Rect{x - x0, y - y0, bw, bh};
     context.painter().draw_texture(*tex, {x, y, bw, bh}, how);
   };
-  band(whole.x, whole.y, whole.w, hole.y - whole.y);                      // above
-  band(whole.x, hole.bottom(), whole.w, whole.bottom() - hole.bottom());  // below
-  band(whole.x, hole.y, hole.x - whole.x, hole.h);                        // left
-  band(hole.right(), hole.y, whole.right() - hole.right(), hole.h);       // right
+  band(whole.x, whole.y, whole.w, hole.y - whole.y);                          // above
+  band(whole.x, hole.bottom(), whole.w, whole.bottom() - hole.bottom());      // below
+  band(whole.x, hole.y, hole.x - whole.x, hole.h);                            // left
+  band(hole.right(), hole.y, whole.right() - hole.right(), hole.h);           // right
 }
 
 void UiRenderer::draw_panel(RenderContext& context, const Panel& panel, const UiDrawItem& item, float scale) {
@@ -203,8 +199,7 @@ void UiRenderer::draw_panel(RenderContext& context, const Panel& panel, const Ui
     const Vec2 offset = sh.offset * scale * lift;
     const int blur = static_cast<int>(std::lround(sh.blur * scale * lift));
     if (blur < 1) {
-      painter.fill_rounded_rect({r.x + offset.x, r.y + offset.y, r.w, r.h}, radius,
-                                faded(to_rgba8(sh.color), item.alpha));
+      painter.fill_rounded_rect({r.x + offset.x, r.y + offset.y, r.w, r.h}, radius, faded(to_rgba8(sh.color), item.alpha));
     } else {
       draw_shadow(context, r, radius, offset, blur, to_rgba8(sh.color), item.alpha, opaque_fill);
     }
@@ -256,9 +251,7 @@ void UiRenderer::draw_image(Device& device, RenderContext& context, SpriteAtlas&
   TextureDraw how;
   how.tint = look.tint;
   if (fill < 1.0f) how.source = Rect{0.0f, 0.0f, shown, th};
-  painter.draw_texture(
-      *look.texture,
-      {std::round(full.x + (full.w - tw) * 0.5f), std::round(full.y + (full.h - th) * 0.5f), shown, th}, how);
+  painter.draw_texture(*look.texture, {std::round(full.x + (full.w - tw) * 0.5f), std::round(full.y + (full.h - th) * 0.5f), shown, th}, how);
 }
 
 void UiRenderer::draw_text(RenderContext& context, const Text& text, const UiDrawItem& item, float scale) {
@@ -288,9 +281,8 @@ void UiRenderer::draw_text(RenderContext& context, const Text& text, const UiDra
       if (text.shadow) {
         TextDrawStyle shade = style;
         shade.color = faded(to_rgba8(text.shadow->color), item.alpha);
-        renderer.draw(
-            line.text,
-            {at.x + text.shadow->offset.x * scale, at.y + text.shadow->offset.y * scale, at.w, at.h}, shade);
+        renderer.draw(line.text, {at.x + text.shadow->offset.x * scale, at.y + text.shadow->offset.y * scale, at.w, at.h},
+                      shade);
       }
       renderer.draw(line.text, at, style);
     }
