@@ -19,6 +19,7 @@ void register_games(platform::SceneRegistry& registry) {
   QB_GAME(balloon_pop)
   QB_GAME(coins)
   QB_GAME(dodge)
+  QB_GAME(helix_jump)
   QB_GAME(match3)
   QB_GAME(monster_road)
   QB_GAME(score_it)

@@ -21,10 +21,11 @@ void log_stats(const qb::relay::RelayServer& server) {
   const auto& load = server.load().figures();
   spdlog::info(
       "peers {} rooms {} | received {} sent {} malformed {} failed joins {} rate limited {} not owner {} | "
-      "timed out {} queue overflows {} refused: full {} address cap {} busy {} | loop {:.0f}%{}",
+      "timed out {} queue overflows {} refused: full {} address cap {} busy {} | loop {:.0f}%{}, {:.3f}% a room",
       server.core().peer_count(), server.core().room_count(), s.packets_received, s.packets_sent, s.malformed,
       s.failed_joins, s.rate_limited, s.not_owner, s.timed_out, server.queue_overflows(), server.refused_full(),
-      s.address_limited, s.busy_refusals, load.cpu * 100.0, server.load().busy() ? " (busy)" : "");
+      s.address_limited, s.busy_refusals, load.cpu * 100.0, server.load().busy() ? " (busy)" : "",
+      load.room_cost * 100.0);
 }
 
 }  // namespace
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
   app.add_option("--busy-pass-ms", options.load.busy_pass_ms,
                  "longest pass over the socket (loop lag) before new parties are refused")
       ->check(CLI::Range(1.0, 10000.0))
+      ->capture_default_str();
+  app.add_option("--room-cost", options.load.room_cost_prior,
+                 "share of a core one party is assumed to cost until the relay has measured it (0: no limit "
+                 "until then); new parties are taken while all of them fit within --busy-cpu")
+      ->check(CLI::Range(0.0, 1.0))
       ->capture_default_str();
   app.add_option("--busy-packet-rate", options.load.busy_packet_rate,
                  "packets received per second before new parties are refused (0: no limit)")

@@ -6,6 +6,8 @@
 #include "games/coins/Scene.h"
 #include "games/dodge/DodgeBot.h"
 #include "games/dodge/Scene.h"
+#include "games/helix_jump/HelixJumpBot.h"
+#include "games/helix_jump/Scene.h"
 #include "games/match3/Match3Bot.h"
 #include "games/match3/Scene.h"
 #include "games/monster_road/BotMonsterRoad.h"
@@ -48,6 +50,8 @@ const std::vector<MatchEntry>& matches() {
                                       games::match3::register_scene),
       entry<games::stack_builder::BotStackBuilder>("Stack builder", games::stack_builder::kBuildIndex,
                                                    games::stack_builder::register_scene),
+      entry<games::helix_jump::HelixJumpBot>("Helix jump", games::helix_jump::kBuildIndex,
+                                             games::helix_jump::register_scene),
       entry<games::monster_road::BotMonsterRoad>("Monster road", games::monster_road::kBuildIndex,
                                                  games::monster_road::register_scene),
   };

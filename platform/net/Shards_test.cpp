@@ -1,10 +1,12 @@
 // Three relays sharing one room directory in a redis-server of the test's own, on loopback: a
 // party made on one relay is joined through another (the client follows the redirect by itself),
 // two relays racing for one code never both get it, a killed relay's codes come free, and Redis
-// going away and coming back.
+// going away and coming back. Also the load generator against them, and a relay's admission of
+// parties by their cost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
+#include <nlohmann/json.hpp>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -35,7 +37,7 @@ double seconds_now() {
 // A child process; its first stdout line is kept when asked for.
 class Process {
  public:
-  Process(std::vector<std::string> args, bool read_line) {
+  Process(std::vector<std::string> args, bool read_line, double line_timeout = 5.0) {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -57,7 +59,7 @@ class Process {
     close(out[1]);
     if (read_line) {
       pollfd fd{out[0], POLLIN, 0};
-      const double deadline = seconds_now() + 5.0;
+      const double deadline = seconds_now() + line_timeout;
       while (line_.find('\n') == std::string::npos && seconds_now() < deadline) {
         if (::poll(&fd, 1, 100) <= 0) continue;
         char buffer[128];
@@ -346,6 +348,60 @@ TEST_F(ShardsTest, WithoutRedisNoNewPartiesButTheOldOnesGoOnAndAllIsBackWithIt) 
     if (code == relay::Code::RelayBusy) pump_until([] { return false; }, 0.1);
   }
   EXPECT_EQ(code, relay::Code::RoomFull);
+}
+
+// The load generator's JSON line, from a run of `args` after the binary.
+nlohmann::json run_loadgen(std::vector<std::string> args) {
+  args.insert(args.begin(), QB_LOADGEN_BINARY);
+  Process loadgen(std::move(args), true, 30.0);
+  auto result = nlohmann::json::parse(loadgen.line(), nullptr, false);
+  EXPECT_FALSE(result.is_discarded()) << "load generator said: '" << loadgen.line() << "'";
+  return result;
+}
+
+// The load generator finds the shards in the directory, sends every joiner to another shard (which
+// redirects it), sends from two source addresses, and times the leave notices of joiners that
+// vanish without a word.
+TEST_F(ShardsTest, TheLoadGeneratorReachesEveryShardThroughTheDirectory) {
+  const auto result = run_loadgen({"--directory", "127.0.0.1:" + std::to_string(redis_port), "--join-elsewhere",
+                                   "--rooms", "12", "--ramp", "40", "--rate", "10", "--seconds", "3", "--sources",
+                                   "2", "--kill", "3", "--kill-spread", "0.2"});
+  ASSERT_TRUE(result.is_object());
+  EXPECT_EQ(result.value("relays", 0), 3);
+  EXPECT_EQ(result.value("admitted", 0), 12);
+  EXPECT_EQ(result.value("redirects", 0), 12);
+  EXPECT_GT(result.value("sent", 0), 0);
+  EXPECT_EQ(result.value("lost", -1), 0);
+  ASSERT_TRUE(result.contains("shards"));
+  for (const auto& shard : result["shards"]) {
+    EXPECT_EQ(shard.value("admitted", 0), 4) << shard.dump();
+    EXPECT_EQ(shard.value("lost", -1), 0) << shard.dump();
+  }
+  EXPECT_EQ(result["leave"].value("killed", 0), 3);
+  EXPECT_EQ(result["leave"].value("noticed", 0), 3);
+}
+
+// Until it has measured what a party costs, a relay told that one costs a quarter of a core takes
+// three (within its 75% of a core) and refuses the rest as busy; the three lose nothing.
+TEST(RelayAdmission, PartiesPastTheExpectedCostAreRefusedAsBusy) {
+  Process relay({QB_RELAY_BINARY, "--bind", "127.0.0.1", "--port", "0", "--log-level", "error", "--room-cost",
+                 "0.25", "--busy-cpu", "0.75"},
+                true);
+  const std::string& line = relay.line();
+  const auto colon = line.rfind(':');
+  ASSERT_TRUE(line.rfind("listening ", 0) == 0 && colon != std::string::npos) << line;
+  const auto result = run_loadgen({"--relay", "127.0.0.1:" + line.substr(colon + 1, line.find('\n') - colon - 1),
+                                   "--rooms", "6", "--ramp", "30", "--rate", "10", "--seconds", "1"});
+  ASSERT_TRUE(result.is_object());
+  const int admitted = result.value("admitted", 0);
+  // A loaded machine can make the relay busy by its loop lag as well: never more than three.
+  EXPECT_GE(admitted, 1);
+  EXPECT_LE(admitted, 3);
+  EXPECT_EQ(result.value("refused", 0), 6 - admitted);
+  EXPECT_EQ(result.value("failed", -1), 0);
+  EXPECT_EQ(result.value("lost", -1), 0);
+  ASSERT_TRUE(result.contains("refusals"));
+  EXPECT_EQ(result["refusals"].value("relay busy", 0), 6 - admitted);
 }
 
 }  // namespace

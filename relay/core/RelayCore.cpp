@@ -223,7 +223,7 @@ void RelayCore::handle(Peer& peer, const CreateRoom& m) {
   const auto fail = [&](Code code) { send(peer.id, CreateRoomFailed{code, std::string(code_message(code))}); };
   if (peer.room || peer.pending) return fail(Code::AlreadyInRoom);
   if (locked_out(peer)) return fail(Code::TooManyAttempts);
-  if (busy_) {
+  if (busy_ || rooms_.size() + claiming_.size() >= room_budget_) {
     ++stats_.busy_refusals;
     return fail(Code::RelayBusy);
   }

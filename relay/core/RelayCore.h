@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -136,6 +137,10 @@ class RelayCore {
   // While busy, new rooms are refused with RelayBusy; existing rooms and joins go on as before.
   void set_busy(bool busy) { busy_ = busy; }
   bool busy() const { return busy_; }
+  // Rooms this relay takes at most, those being registered in the directory included; creates past
+  // it are refused with RelayBusy like a busy relay's. Rooms already made are never touched.
+  void set_room_budget(std::size_t rooms) { room_budget_ = rooms; }
+  std::size_t room_budget() const { return room_budget_; }
 
   const RelayStats& stats() const { return stats_; }
   const RelayConfig& config() const { return config_; }
@@ -194,6 +199,7 @@ class RelayCore {
   // Connections and failed-join history by address (or "#peer" for connections without one).
   std::unordered_map<std::string, std::unique_ptr<AddressRecord>> addresses_;
   bool busy_ = false;
+  std::size_t room_budget_ = std::numeric_limits<std::size_t>::max();
   RoomDirectory* directory_ = nullptr;
   std::string self_host_;
   std::uint16_t self_port_ = 0;

@@ -446,6 +446,29 @@ TEST_F(RelayCoreTest, ABusyRelayRefusesNewRoomsButServesTheOnesItHas) {
   EXPECT_EQ(core.stats().busy_refusals, 1u);
 }
 
+TEST_F(RelayCoreTest, ARoomBudgetRefusesCreatesPastItAndNothingElse) {
+  party();
+  connect(3, "C");
+  connect(4, "D");
+  core.set_room_budget(2);
+  create(3, "NEW001");
+  packet(4, CreateRoom{"NEW002", false, 2, false, ""});
+  EXPECT_EQ(take_one<CreateRoomFailed>(4).code, Code::RelayBusy);
+  // Joins of the rooms it has and their traffic go on.
+  connect(5, "E");
+  join(5, "NEW001");
+  packet(1, Rpc{0, "StillServed", RpcTarget::Others, {}});
+  EXPECT_EQ(take_one<RpcEvent>(2).method, "StillServed");
+  // A budget below the rooms held closes nothing; a room that ends makes room for one.
+  core.set_room_budget(1);
+  EXPECT_EQ(core.room_count(), 2u);
+  core.set_room_budget(2);
+  packet(1, LeaveRoom{});
+  packet(2, LeaveRoom{});
+  create(4, "NEW002");
+  EXPECT_EQ(core.stats().busy_refusals, 1u);
+}
+
 TEST_F(RelayCoreTest, ADroppedPeerLeavesItsRoomWithTheReason) {
   party();
   core.drop_peer(2, DisconnectReason::QueueOverflow);

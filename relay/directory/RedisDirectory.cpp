@@ -3,7 +3,12 @@
 #include <hiredis/hiredis.h>
 #include <spdlog/spdlog.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <stdexcept>
+#include <tuple>
 
 namespace qb::relay {
 
@@ -47,6 +52,56 @@ timeval to_timeval(std::uint32_t ms) {
 
 }  // namespace
 
+bool list_directory_relays(const std::string& host, std::uint16_t port, std::vector<DirectoryRelay>& out,
+                           std::string& error, const std::string& relay_prefix) {
+  redisContext* context = redisConnectWithTimeout(host.c_str(), port, to_timeval(1000));
+  if (!context || context->err) {
+    error = "room directory at " + host + ":" + std::to_string(port) + " unreachable: " +
+            (context ? context->errstr : "out of memory");
+    if (context) redisFree(context);
+    return false;
+  }
+  redisSetTimeout(context, to_timeval(1000));
+  const std::string pattern = relay_prefix + "*";
+  std::string cursor = "0";
+  std::vector<std::string> keys;
+  do {
+    Reply reply(static_cast<redisReply*>(redisCommand(context, "SCAN %s MATCH %b COUNT 1000", cursor.c_str(),
+                                                      pattern.data(), pattern.size())));
+    if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2) {
+      error = "room directory: SCAN failed";
+      redisFree(context);
+      return false;
+    }
+    cursor.assign(reply->element[0]->str, reply->element[0]->len);
+    for (std::size_t i = 0; i < reply->element[1]->elements; ++i) {
+      keys.emplace_back(reply->element[1]->element[i]->str, reply->element[1]->element[i]->len);
+    }
+  } while (cursor != "0");
+  out.clear();
+  for (const std::string& key : keys) {
+    DirectoryRelay relay;
+    if (!split_host_port(key.substr(relay_prefix.size()), relay.host, relay.port)) continue;
+    Reply value(static_cast<redisReply*>(redisCommand(context, "GET %b", key.data(), key.size())));
+    if (value && value->type == REDIS_REPLY_STRING) {
+      const std::string text(value->str, value->len);
+      const auto at = text.find('@');
+      try {
+        relay.pid = std::stoi(text.substr(0, at));
+      } catch (const std::exception&) {
+        relay.pid = 0;
+      }
+      if (at != std::string::npos) relay.machine = text.substr(at + 1);
+    }
+    out.push_back(std::move(relay));
+  }
+  redisFree(context);
+  std::sort(out.begin(), out.end(), [](const DirectoryRelay& a, const DirectoryRelay& b) {
+    return std::tie(a.host, a.port) < std::tie(b.host, b.port);
+  });
+  return true;
+}
+
 bool split_host_port(const std::string& text, std::string& host, std::uint16_t& port) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;
@@ -63,7 +118,11 @@ bool split_host_port(const std::string& text, std::string& host, std::uint16_t& 
 }
 
 RedisDirectory::RedisDirectory(RedisDirectoryOptions options)
-    : options_(std::move(options)), value_(options_.self_host + ":" + std::to_string(options_.self_port)) {}
+    : options_(std::move(options)), value_(options_.self_host + ":" + std::to_string(options_.self_port)) {
+  char machine[256] = {};
+  gethostname(machine, sizeof machine - 1);
+  self_entry_ = std::to_string(getpid()) + "@" + machine;
+}
 
 RedisDirectory::~RedisDirectory() {
   {
@@ -72,7 +131,19 @@ RedisDirectory::~RedisDirectory() {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
+  if (context_) {
+    const std::string key = options_.relay_prefix + value_;
+    Reply(static_cast<redisReply*>(redisCommand(context_, "DEL %b", key.data(), key.size())));
+  }
   disconnect();
+}
+
+void RedisDirectory::register_self() {
+  if (!context_) return;
+  const std::string key = options_.relay_prefix + value_;
+  const std::string ttl = std::to_string(options_.ttl_ms);
+  Reply(static_cast<redisReply*>(redisCommand(context_, "SET %b %b PX %b", key.data(), key.size(),
+                                              self_entry_.data(), self_entry_.size(), ttl.data(), ttl.size())));
 }
 
 std::string RedisDirectory::self_value() const { return value_; }
@@ -107,6 +178,7 @@ bool RedisDirectory::start(std::string& error) {
     return false;
   }
   available_ = true;
+  register_self();
   thread_ = std::thread([this] { run(); });
   return true;
 }
@@ -197,6 +269,7 @@ DirectoryReply RedisDirectory::execute(const Request& request) {
 }
 
 bool RedisDirectory::refresh() {
+  register_self();
   if (held_.empty()) {
     // Nothing to extend; still find out whether Redis is there, so that available() is true.
     Reply pong(static_cast<redisReply*>(redisCommand(context_, "PING")));

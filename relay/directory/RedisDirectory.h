@@ -25,6 +25,9 @@ struct RedisDirectoryOptions {
   // names with it once they expire.
   std::uint32_t ttl_ms = 10000;
   std::string prefix = "quillbox:room:";
+  // Each live relay also keeps a key of its own, "<relay_prefix>host:port" holding "pid@machine",
+  // so that tools can find every shard of a directory.
+  std::string relay_prefix = "quillbox:relay:";
   std::uint32_t timeout_ms = 500;   // connect and command timeout
 };
 
@@ -65,10 +68,12 @@ class RedisDirectory final : public RoomDirectory {
   void disconnect();
   DirectoryReply execute(const Request& request);
   bool refresh();
+  void register_self();
   void push_reply(std::uint64_t ticket, DirectoryReply reply);
 
   RedisDirectoryOptions options_;
   std::string value_;  // "host:port"
+  std::string self_entry_;  // "pid@machine"
   redisContext* context_ = nullptr;  // worker thread only (and start)
   std::unordered_set<std::string> held_;  // worker thread only: names registered for this relay
   std::thread thread_;
@@ -79,6 +84,19 @@ class RedisDirectory final : public RoomDirectory {
   std::deque<Request> requests_;
   std::vector<std::pair<std::uint64_t, DirectoryReply>> replies_;
 };
+
+// A relay registered in a directory.
+struct DirectoryRelay {
+  std::string host;
+  std::uint16_t port = 0;
+  int pid = 0;          // its process id
+  std::string machine;  // the host name of the machine it runs on
+};
+
+// The relays registered in the directory at `host`:`port`, sorted by address; false with a reason
+// when Redis cannot be asked.
+bool list_directory_relays(const std::string& host, std::uint16_t port, std::vector<DirectoryRelay>& out,
+                           std::string& error, const std::string& relay_prefix = "quillbox:relay:");
 
 // "HOST:PORT" into its parts; false when malformed.
 bool split_host_port(const std::string& text, std::string& host, std::uint16_t& port);

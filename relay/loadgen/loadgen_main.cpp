@@ -1,28 +1,36 @@
-// quillbox-loadgen: rooms of two clients sending timestamped RPCs through the relay (or the plain
-// echo server), reporting delivery, order and one-way latency as one JSON line.
-#include <CLI/CLI.hpp>
+// quillbox-loadgen: rooms of two clients sending timestamped RPCs through one or several relays (or
+// the plain echo server), reporting admission, delivery, order and one-way latency per relay and in
+// total as one JSON line.
 #include <enet/enet.h>
-#include <nlohmann/json.hpp>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <thread>
 
+#include "relay/directory/RedisDirectory.h"
 #include "relay/loadgen/LoadWorker.h"
 #include "relay/loadgen/ProcessSample.h"
 
 namespace {
 
-double percentile_ms(const std::vector<float>& sorted_us, double p) {
-  if (sorted_us.empty()) return 0.0;
-  const auto index = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted_us.size()))) - 1;
-  return sorted_us[std::min(index, sorted_us.size() - 1)] / 1000.0;
+using namespace qb::relay;
+
+double percentile(const std::vector<float>& sorted, double p) {
+  if (sorted.empty()) return 0.0;
+  const auto index = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size()))) - 1;
+  return sorted[std::min(index, sorted.size() - 1)];
 }
 
-double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+double round3(double v) {
+  return std::round(v * 1000.0) / 1000.0;
+}
 
 // Each worker has one socket, but leave room for many workers.
 void raise_fd_limit() {
@@ -33,116 +41,317 @@ void raise_fd_limit() {
   }
 }
 
+// The CPU and the largest resident size of one relay process over the run.
+struct ProcessWatch {
+  int pid = 0;
+  std::optional<ProcessSample> at_steady_start, at_send_end;
+  double rss_max = 0.0;
+};
+
+// Delivery, loss and latency figures of one relay or of all.
+void write_figures(nlohmann::ordered_json& out, ShardResult& r) {
+  std::sort(r.latencies_us.begin(), r.latencies_us.end());
+  out["rooms"] = r.rooms;
+  out["admitted"] = r.admitted;
+  out["refused"] = r.refused;
+  out["failed"] = r.failed;
+  out["disconnected"] = r.disconnected;
+  if (r.redirects > 0) out["redirects"] = r.redirects;
+  out["sent"] = r.sent;
+  out["received"] = r.received;
+  out["lost"] = r.sent > r.received ? r.sent - r.received : 0;
+  out["out_of_order"] = r.out_of_order;
+  out["p50_ms"] = round3(percentile(r.latencies_us, 0.50) / 1000.0);
+  out["p99_ms"] = round3(percentile(r.latencies_us, 0.99) / 1000.0);
+  out["max_ms"] = round3(r.latencies_us.empty() ? 0.0 : r.latencies_us.back() / 1000.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace qb::relay;
   LoadPlan plan;
-  std::string relay = "127.0.0.1:7777";
+  std::vector<std::string> relays;
+  std::vector<int> relay_pids;
+  std::string directory;
+  std::vector<std::string> sources;
+  int source_count = 0;
   int rooms = 10;
   int threads = 4;
-  int relay_pid = 0;
   double setup_timeout = 60.0;
+  std::uint64_t seed = 0;
 
   CLI::App app{"quillbox-loadgen: load and latency test for quillbox-relay"};
-  app.add_option("--relay", relay, "relay address HOST:PORT (IPv4)")->capture_default_str();
-  app.add_option("--rooms", rooms, "rooms of two clients")->check(CLI::Range(1, 2000))->capture_default_str();
-  app.add_option("--rate", plan.rate, "RPCs per second per client")->check(CLI::Range(0.1, 1000.0))->capture_default_str();
-  app.add_option("--seconds", plan.seconds, "length of the send phase")->check(CLI::Range(0.1, 3600.0))->capture_default_str();
-  app.add_option("--relay-pid", relay_pid, "pid of the relay, to report its CPU and memory");
+  app.add_option("--relay", relays,
+                 "relay address HOST:PORT (IPv4); several (repeated or comma-separated) spread "
+                 "the rooms over them in turn")
+      ->delimiter(',');
+  app.add_option(
+      "--directory", directory,
+      "Redis HOST:PORT of the relays' room directory: the load goes to every relay registered there");
+  app.add_option("--relay-pid", relay_pids,
+                 "pid of each relay, in the order of --relay, to report its CPU and memory")
+      ->delimiter(',');
+  app.add_option("--rooms", rooms, "rooms of two clients")
+      ->check(CLI::Range(1, 20000))
+      ->capture_default_str();
+  app.add_option("--rate", plan.rate, "RPCs per second per client")
+      ->check(CLI::Range(0.1, 1000.0))
+      ->capture_default_str();
+  app.add_option("--seconds", plan.seconds,
+                 "length of the send phase (with --ramp: after the last room opened)")
+      ->check(CLI::Range(0.1, 3600.0))
+      ->capture_default_str();
+  app.add_option(
+         "--ramp", plan.ramp,
+         "rooms opened per second, each sending once both members are in (0: open every room, then all send)")
+      ->check(CLI::Range(0.0, 100000.0))
+      ->capture_default_str();
+  app.add_option("--room-timeout", plan.room_timeout, "seconds a room has to get both members in")
+      ->check(CLI::Range(1.0, 600.0))
+      ->capture_default_str();
+  app.add_flag("--join-elsewhere", plan.join_elsewhere,
+               "joiners connect to the next relay of the list and follow its redirect to the room's relay");
+  app.add_option("--source", sources, "local address to send from (several spread the clients over them)")
+      ->delimiter(',');
+  app.add_option("--sources", source_count, "send from 127.0.0.1 to 127.0.0.N (loopback aliases)")
+      ->check(CLI::Range(1, 254));
+  app.add_option(
+         "--kill", plan.kill,
+         "rooms whose joiner vanishes without a word once every room sends; their partners' leave notices "
+         "are timed")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--kill-spread", plan.kill_spread, "seconds over which those joiners vanish")
+      ->check(CLI::Range(0.0, 60.0))
+      ->capture_default_str();
+  app.add_option("--seed", seed, "seed for the kill times (default: from the system)");
   app.add_flag("--echo", plan.echo, "target quillbox-echo instead of the relay");
-  app.add_option("--threads", threads, "client threads, each with one ENet host")->check(CLI::Range(1, 64))->capture_default_str();
+  app.add_option("--threads", threads,
+                 "client threads, each with one ENet host (at least one per 4000 clients)")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
   app.add_option("--app-id", plan.app_id, "application id for the handshake")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
-  const auto colon = relay.rfind(':');
-  if (colon == std::string::npos) {
-    std::fprintf(stderr, "--relay must be HOST:PORT\n");
+  std::vector<LoadTarget> targets;
+  if (!directory.empty()) {
+    std::string host;
+    std::uint16_t port = 0;
+    if (!split_host_port(directory, host, port)) {
+      std::fprintf(stderr, "--directory must be HOST:PORT\n");
+      return 2;
+    }
+    std::vector<DirectoryRelay> listed;
+    std::string error;
+    if (!list_directory_relays(host, port, listed, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    char machine[256] = {};
+    gethostname(machine, sizeof machine - 1);
+    for (const DirectoryRelay& r : listed)
+      targets.push_back({r.host, r.port, r.machine == machine ? r.pid : 0});
+    if (targets.empty()) {
+      std::fprintf(stderr, "no relay is registered in the directory at %s\n", directory.c_str());
+      return 2;
+    }
+  }
+  for (std::size_t i = 0; i < relays.size(); ++i) {
+    LoadTarget t;
+    if (!split_host_port(relays[i], t.host, t.port)) {
+      std::fprintf(stderr, "--relay must be HOST:PORT, not '%s'\n", relays[i].c_str());
+      return 2;
+    }
+    if (i < relay_pids.size()) t.pid = relay_pids[i];
+    targets.push_back(t);
+  }
+  if (targets.empty()) targets.push_back({"127.0.0.1", 7777, relay_pids.empty() ? 0 : relay_pids[0]});
+  if (plan.echo && targets.size() > 1) {
+    std::fprintf(stderr, "--echo takes one address\n");
     return 2;
   }
-  plan.host = relay.substr(0, colon);
-  plan.port = static_cast<std::uint16_t>(std::stoi(relay.substr(colon + 1)));
+  for (int i = 1; i <= source_count; ++i) sources.push_back("127.0.0." + std::to_string(i));
   raise_fd_limit();
   if (enet_initialize() != 0) {
     std::fprintf(stderr, "ENet failed to initialise\n");
     return 2;
   }
 
-  threads = std::min(threads, rooms);
+  // ENet has 4095 peers per host: at least one worker per 4000 connections (a redirected joiner
+  // holds two for a moment).
+  const int slots_per_room = plan.join_elsewhere ? 3 : 2;
+  threads = std::min(std::max(threads, (rooms * slots_per_room + 3999) / 4000), rooms);
+  const std::size_t per_source =
+      static_cast<std::size_t>(rooms) * 2 / (std::max<std::size_t>(sources.size(), 1) * targets.size());
+  if (per_source > 1000) {
+    std::fprintf(stderr,
+                 "note: about %zu clients per relay from one address; a relay takes 1000 by default "
+                 "(--max-peers-per-address): use --sources\n",
+                 per_source);
+  }
+  if (seed == 0) seed = std::random_device{}() | (static_cast<std::uint64_t>(std::random_device{}()) << 32);
+  std::mt19937_64 seeds(seed);
+
+  LoadTargets shared_targets(targets);
   LoadClock clock;
+  const long long now0 = steady_now_ns();
+  if (plan.ramp > 0.0) {
+    // Rooms open over `rooms / ramp` seconds; the steady phase starts a second after the last.
+    const long long open_start = now0 + 200'000'000;
+    const long long steady = open_start + static_cast<long long>((rooms / plan.ramp + 1.0) * 1e9);
+    clock.open_start_ns = open_start;
+    clock.send_start_ns = open_start;
+    clock.steady_start_ns = steady;
+    clock.send_end_ns = steady + static_cast<long long>(plan.seconds * 1e9);
+    clock.go = true;
+  }
   std::vector<std::unique_ptr<LoadWorker>> workers;
   int first = 0;
   for (int t = 0; t < threads; ++t) {
     const int count = rooms / threads + (t < rooms % threads ? 1 : 0);
-    workers.push_back(std::make_unique<LoadWorker>(plan, clock, first, count));
+    const std::string source = sources.empty() ? "" : sources[static_cast<std::size_t>(t) % sources.size()];
+    workers.push_back(
+        std::make_unique<LoadWorker>(plan, shared_targets, clock, first, count, rooms, source, seeds()));
     first += count;
   }
   std::vector<std::thread> running;
   for (auto& w : workers) running.emplace_back([&w] { w->run(); });
 
-  const long long setup_deadline = steady_now_ns() + static_cast<long long>(setup_timeout * 1e9);
-  while (clock.rooms_ready.load() < rooms && !clock.abort && steady_now_ns() < setup_deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  const bool ready = clock.rooms_ready.load() >= rooms && !clock.abort;
-  if (!ready) {
-    std::fprintf(stderr, "setup failed: %d of %d rooms ready\n", clock.rooms_ready.load(), rooms);
-    clock.abort = true;
-  } else {
-    clock.send_start_ns = steady_now_ns() + 200'000'000;  // 0.2 s for every worker to notice
-    clock.go = true;
+  std::vector<ProcessWatch> watches(targets.size());
+  for (std::size_t i = 0; i < targets.size(); ++i) watches[i].pid = targets[i].pid;
+  const auto sample_rss = [&] {
+    for (ProcessWatch& w : watches) {
+      if (w.pid <= 0) continue;
+      if (auto s = ProcessSample::read(w.pid)) w.rss_max = std::max(w.rss_max, s->rss_mib);
+    }
+  };
+
+  bool ready = true;
+  if (plan.ramp <= 0.0) {
+    const long long setup_deadline = now0 + static_cast<long long>(setup_timeout * 1e9);
+    while (clock.rooms_settled.load() < rooms && !clock.abort && steady_now_ns() < setup_deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ready = clock.rooms_settled.load() >= rooms && !clock.abort;
+    if (!ready) {
+      std::fprintf(stderr, "setup failed: %d of %d rooms settled\n", clock.rooms_settled.load(), rooms);
+      clock.abort = true;
+    } else {
+      const long long start = steady_now_ns() + 200'000'000;  // 0.2 s for every worker to notice
+      clock.send_start_ns = start;
+      clock.steady_start_ns = start;
+      clock.send_end_ns = start + static_cast<long long>(plan.seconds * 1e9);
+      clock.go = true;
+    }
   }
 
-  // The relay's CPU over the send phase, and its largest resident size seen during it.
-  std::optional<ProcessSample> cpu_start, cpu_end;
-  double rss_max = 0.0;
-  if (ready && relay_pid > 0) {
-    while (steady_now_ns() < clock.send_start_ns.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    cpu_start = ProcessSample::read(relay_pid);
-    const long long end = clock.send_start_ns.load() + static_cast<long long>(plan.seconds * 1e9);
-    while (steady_now_ns() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(500, (end - steady_now_ns()) / 1000000 + 1)));
-      if (auto s = ProcessSample::read(relay_pid)) rss_max = std::max(rss_max, s->rss_mib);
+  // Each relay's CPU over the steady phase, and its largest resident size seen during the run.
+  if (ready) {
+    while (steady_now_ns() < clock.steady_start_ns.load() && !clock.abort) {
+      sample_rss();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    cpu_end = ProcessSample::read(relay_pid);
+    for (ProcessWatch& w : watches) {
+      if (w.pid > 0) w.at_steady_start = ProcessSample::read(w.pid);
+    }
+    const long long end = clock.send_end_ns.load();
+    while (steady_now_ns() < end && !clock.abort) {
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::min<long long>(500, (end - steady_now_ns()) / 1000000 + 1)));
+      sample_rss();
+    }
+    for (ProcessWatch& w : watches) {
+      if (w.pid > 0) w.at_send_end = ProcessSample::read(w.pid);
+    }
   }
   for (auto& t : running) t.join();
 
-  LoadResult total;
+  // Relays reached by redirect only are added at the end of the list.
+  const std::size_t n_shards = shared_targets.size();
+  std::vector<ShardResult> shards(n_shards);
+  ShardResult total;
+  std::map<std::string, std::uint64_t> refusals;
+  std::vector<float> leave_ms;
+  std::uint64_t killed = 0;
+  std::uint64_t unexpected = 0;
   std::string error;
+  std::string first_disconnect;
   for (const auto& w : workers) {
-    const LoadResult& r = w->result();
-    total.sent += r.sent;
-    total.received += r.received;
-    total.out_of_order += r.out_of_order;
-    total.unexpected += r.unexpected;
-    total.latencies_us.insert(total.latencies_us.end(), r.latencies_us.begin(), r.latencies_us.end());
+    LoadResult& r = w->result();
+    for (std::size_t i = 0; i < r.shards.size(); ++i) shards[i].add(std::move(r.shards[i]));
+    for (const auto& [reason, count] : r.refusals) refusals[reason] += count;
+    leave_ms.insert(leave_ms.end(), r.leave_ms.begin(), r.leave_ms.end());
+    killed += r.killed;
+    unexpected += r.unexpected;
     if (error.empty()) error = w->error();
+    if (first_disconnect.empty()) first_disconnect = r.first_disconnect;
   }
-  std::sort(total.latencies_us.begin(), total.latencies_us.end());
-  const std::uint64_t lost = total.sent > total.received ? total.sent - total.received : 0;
 
   nlohmann::ordered_json line;
   line["target"] = plan.echo ? "echo" : "relay";
-  line["rooms"] = rooms;
+  line["relays"] = n_shards;
   line["clients"] = rooms * 2;
   line["rate"] = plan.rate;
   line["seconds"] = plan.seconds;
-  line["sent"] = total.sent;
-  line["received"] = total.received;
-  line["lost"] = lost;
-  line["out_of_order"] = total.out_of_order;
-  line["p50_ms"] = round3(percentile_ms(total.latencies_us, 0.50));
-  line["p99_ms"] = round3(percentile_ms(total.latencies_us, 0.99));
-  line["max_ms"] = round3(total.latencies_us.empty() ? 0.0 : total.latencies_us.back() / 1000.0);
-  if (total.unexpected > 0) line["unexpected"] = total.unexpected;
-  if (cpu_start && cpu_end) {
-    line["relay_cpu_percent"] = round3((cpu_end->cpu_seconds - cpu_start->cpu_seconds) / plan.seconds * 100.0);
-    line["relay_rss_mib"] = round3(std::max(rss_max, cpu_end->rss_mib));
+  if (plan.ramp > 0.0) line["ramp"] = plan.ramp;
+  double cpu_total = 0.0;
+  double rss_total = 0.0;
+  bool any_cpu = false;
+  const double steady_seconds =
+      static_cast<double>(clock.send_end_ns.load() - clock.steady_start_ns.load()) * 1e-9;
+  nlohmann::ordered_json per_shard = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < n_shards; ++i) {
+    nlohmann::ordered_json s;
+    s["relay"] = shared_targets.at(i).name();
+    write_figures(s, shards[i]);
+    if (i < watches.size() && watches[i].at_steady_start && watches[i].at_send_end && steady_seconds > 0.0) {
+      const ProcessWatch& w = watches[i];
+      const double cpu =
+          (w.at_send_end->cpu_seconds - w.at_steady_start->cpu_seconds) / steady_seconds * 100.0;
+      const double rss = std::max(w.rss_max, w.at_send_end->rss_mib);
+      s["cpu_percent"] = round3(cpu);
+      s["rss_mib"] = round3(rss);
+      cpu_total += cpu;
+      rss_total += rss;
+      any_cpu = true;
+    }
+    total.add(std::move(shards[i]));
+    per_shard.push_back(std::move(s));
   }
-  if (!ready) line["error"] = "setup failed";
-  else if (!error.empty()) line["error"] = error;
+  nlohmann::ordered_json totals;
+  write_figures(totals, total);
+  for (auto& [key, value] : totals.items()) line[key] = value;
+  if (unexpected > 0) line["unexpected"] = unexpected;
+  if (any_cpu) {
+    // Summed over the relays: for one relay, its own figures.
+    line["relay_cpu_percent"] = round3(cpu_total);
+    line["relay_rss_mib"] = round3(rss_total);
+  }
+  if (!refusals.empty()) line["refusals"] = refusals;
+  if (plan.kill > 0) {
+    std::sort(leave_ms.begin(), leave_ms.end());
+    nlohmann::ordered_json leave;
+    leave["killed"] = killed;
+    leave["noticed"] = leave_ms.size();
+    leave["within_3s"] =
+        std::count_if(leave_ms.begin(), leave_ms.end(), [](float ms) { return ms <= 3000.0f; });
+    leave["min_ms"] = round3(leave_ms.empty() ? 0.0 : leave_ms.front());
+    leave["p50_ms"] = round3(percentile(leave_ms, 0.50));
+    leave["p90_ms"] = round3(percentile(leave_ms, 0.90));
+    leave["p99_ms"] = round3(percentile(leave_ms, 0.99));
+    leave["max_ms"] = round3(leave_ms.empty() ? 0.0 : leave_ms.back());
+    line["leave"] = leave;
+  }
+  if (n_shards > 1) line["shards"] = per_shard;
+  if (!ready) {
+    line["error"] = "setup failed";
+  } else if (!error.empty()) {
+    line["error"] = error;
+  } else if (!first_disconnect.empty()) {
+    line["error"] = first_disconnect;
+  }
   std::printf("%s\n", line.dump().c_str());
   enet_deinitialize();
-  return ready && error.empty() && lost == 0 && total.out_of_order == 0 && total.sent > 0 ? 0 : 1;
+  const bool clean = ready && error.empty() && total.failed == 0 && total.disconnected == 0 &&
+                     total.sent > 0 && total.sent == total.received && total.out_of_order == 0;
+  return clean ? 0 : 1;
 }

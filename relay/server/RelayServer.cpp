@@ -336,7 +336,21 @@ void RelayServer::watch_load(double pass_ms) {
   sample.packets = core_->stats().packets_received;
   sample.socket_drops = udp_socket_drops(socket_inode_);
   sample.longest_pass_ms = pass_ms;
-  if (!monitor_.update(sample)) return;
+  sample.rooms = core_->room_count();
+  const bool changed = monitor_.update(sample);
+  const std::size_t budget = monitor_.room_budget();
+  if (budget != core_->room_budget()) {
+    // The estimate moves a little every window: logged when it starts to limit, at most every 10 s.
+    const bool binding = budget <= core_->room_count();
+    const bool was_binding = core_->room_budget() <= core_->room_count();
+    if (binding && !was_binding && sample.now >= next_budget_log_) {
+      next_budget_log_ = sample.now + 10.0;
+      spdlog::warn("relay full at its measured cost: {} rooms at {:.3f}% of a core each; refusing new parties",
+                   core_->room_count(), monitor_.figures().room_cost * 100.0);
+    }
+    core_->set_room_budget(budget);
+  }
+  if (!changed) return;
   const LoadFigures& f = monitor_.figures();
   if (monitor_.busy()) {
     spdlog::warn("relay busy (loop at {:.0f}% of a core, longest pass {:.1f} ms, {} datagrams dropped, {:.0f} "

@@ -90,6 +90,7 @@ class RelayServer {
   long long next_load_ns_ = 0;
   double longest_pass_ms_ = 0.0;
   double next_full_log_ = 0.0;
+  double next_budget_log_ = 0.0;
   std::size_t socket_buffer_bytes_ = 0;
   unsigned long socket_inode_ = 0;
   std::uint64_t refused_full_ = 0;
