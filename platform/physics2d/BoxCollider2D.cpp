@@ -2,6 +2,8 @@
 
 namespace qb::platform {
 
-ColliderDef2D BoxCollider2D::shape(Vec2 scale) const { return ColliderDef2D::box(glm::abs(size) * scale); }
+ColliderDef2D BoxCollider2D::shape(Vec2 scale) const {
+  return ColliderDef2D::box(glm::abs(size) * scale);
+}
 
 }  // namespace qb::platform

@@ -18,6 +18,8 @@ void Collider2D::on_disable() {
   if (physics_) physics_->remove(*this);
 }
 
-Rigidbody2D* Collider2D::attached_rigidbody() const { return physics_ ? physics_->rigidbody_for(*this) : nullptr; }
+Rigidbody2D* Collider2D::attached_rigidbody() const {
+  return physics_ ? physics_->rigidbody_for(*this) : nullptr;
+}
 
 }  // namespace qb::platform

@@ -8,6 +8,8 @@
 namespace qb::platform {
 
 class Physics2D;
+template <class>
+class PhysicsBinding;
 class Rigidbody2D;
 
 // Surface of a 2D collider.
@@ -25,10 +27,10 @@ struct PhysicsMaterial2D {
 // A shape scaled or sized to nothing (under 0.0001 units) is out of the world until it grows.
 class Collider2D : public Component {
  public:
-  bool is_trigger = false;      // reports trigger callbacks and pushes nothing
-  Vec2 offset{0.0f};            // shape centre in the object's local space, world units before scale
-  PhysicsMaterial2D material;   // friction and bounciness
-  float density = 1.0f;         // kg per square unit, >= 0; sets the body's mass when its mass is 0
+  bool is_trigger = false;     // reports trigger callbacks and pushes nothing
+  Vec2 offset{0.0f};           // shape centre in the object's local space, world units before scale
+  PhysicsMaterial2D material;  // friction and bounciness
+  float density = 1.0f;        // kg per square unit, >= 0; sets the body's mass when its mass is 0
 
   // The Rigidbody2D this collider belongs to now, or nullptr when it is static on its own.
   Rigidbody2D* attached_rigidbody() const;
@@ -45,18 +47,20 @@ class Collider2D : public Component {
 
  private:
   friend class Physics2D;
+  template <class>
+  friend class PhysicsBinding;
 
-  Physics2D* physics_ = nullptr;  // set while registered
-  std::size_t slot_ = 0;          // index in the subsystem's list
-  std::uint64_t id_ = 0;          // stable key given to the world; 0 until first registered
+  Physics2D* physics_ = nullptr;      // set while registered
+  std::size_t slot_ = 0;              // index in the subsystem's list
+  std::uint64_t id_ = 0;              // stable key given to the world; 0 until first registered
   Rigidbody2D* rigidbody_ = nullptr;  // the body it is built on; nullptr for its own static body
   BodyHandle2D own_body_;             // the static body of a collider without a Rigidbody2D
   ColliderHandle2D collider_;
-  ColliderDef2D built_;               // the shape as created in the world (scale 1)
-  ColliderDef2D wanted_;              // the shape as last computed from the fields
-  float built_scale_ = 1.0f;          // uniform scale applied to `built_` in the world
-  float area_ = 0.0f;                 // square units, as built (ranks tap hits)
-  Vec3 synced_position_{0.0f};        // own static body: the transform's pose at the last sync
+  ColliderDef2D built_;         // the shape as created in the world (scale 1)
+  ColliderDef2D wanted_;        // the shape as last computed from the fields
+  float built_scale_ = 1.0f;    // uniform scale applied to `built_` in the world
+  float area_ = 0.0f;           // square units, as built (ranks tap hits)
+  Vec3 synced_position_{0.0f};  // own static body: the transform's pose at the last sync
   Quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 

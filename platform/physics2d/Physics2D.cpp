@@ -8,6 +8,7 @@
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/PhysicsBindingImpl.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics2d/Collider2D.h"
 #include "platform/physics2d/PhysicsWorld2D.h"
@@ -20,7 +21,9 @@ namespace {
 // pops in, a ball shrunk away).
 constexpr float kMinExtent = 1.0e-4f;
 
-[[maybe_unused]] bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+[[maybe_unused]] bool finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
 // The rotation about +Z of a world rotation, radians.
 float z_angle(Quat q) {
@@ -38,9 +41,12 @@ Quat with_z_angle(Quat q, float radians) {
 
 BodyType2D to_world(RigidbodyType2D t) {
   switch (t) {
-    case RigidbodyType2D::Dynamic: return BodyType2D::Dynamic;
-    case RigidbodyType2D::Kinematic: return BodyType2D::Kinematic;
-    case RigidbodyType2D::Static: return BodyType2D::Static;
+    case RigidbodyType2D::Dynamic:
+      return BodyType2D::Dynamic;
+    case RigidbodyType2D::Kinematic:
+      return BodyType2D::Kinematic;
+    case RigidbodyType2D::Static:
+      return BodyType2D::Static;
   }
   return BodyType2D::Static;
 }
@@ -60,8 +66,10 @@ float twice_signed_area(const std::vector<glm::vec2>& points) {
 bool buildable(const ColliderDef2D& d) {
   switch (d.shape) {
     case ColliderShape2D::Box:
-    case ColliderShape2D::Capsule: return d.size.x >= kMinExtent && d.size.y >= kMinExtent;
-    case ColliderShape2D::Circle: return d.radius >= kMinExtent;
+    case ColliderShape2D::Capsule:
+      return d.size.x >= kMinExtent && d.size.y >= kMinExtent;
+    case ColliderShape2D::Circle:
+      return d.radius >= kMinExtent;
     case ColliderShape2D::Polygon: {
       if (d.points.size() < 3) return false;
       // Points closer than this are welded by the solver, which could leave too few.
@@ -77,8 +85,10 @@ bool buildable(const ColliderDef2D& d) {
 
 float area_of(const ColliderDef2D& d) {
   switch (d.shape) {
-    case ColliderShape2D::Box: return d.size.x * d.size.y;
-    case ColliderShape2D::Circle: return kPi * d.radius * d.radius;
+    case ColliderShape2D::Box:
+      return d.size.x * d.size.y;
+    case ColliderShape2D::Circle:
+      return kPi * d.radius * d.radius;
     case ColliderShape2D::Capsule: {
       const bool vertical = d.direction == CapsuleDirection2D::Vertical;
       const float length = vertical ? d.size.y : d.size.x;
@@ -86,7 +96,8 @@ float area_of(const ColliderDef2D& d) {
       const float r = 0.5f * thickness;
       return thickness * std::max(0.0f, length - thickness) + kPi * r * r;
     }
-    case ColliderShape2D::Polygon: return 0.5f * std::abs(twice_signed_area(d.points));
+    case ColliderShape2D::Polygon:
+      return 0.5f * std::abs(twice_signed_area(d.points));
   }
   return 0.0f;
 }
@@ -100,8 +111,12 @@ bool same_surface(const ColliderDef2D& a, const ColliderDef2D& b) {
   return a.density == b.density && a.friction == b.friction && a.restitution == b.restitution;
 }
 
-bool near(float want, float have) { return std::abs(want - have) <= 1.0e-5f * std::max(1.0f, std::abs(want)); }
-bool near(glm::vec2 want, glm::vec2 have) { return near(want.x, have.x) && near(want.y, have.y); }
+bool near(float want, float have) {
+  return std::abs(want - have) <= 1.0e-5f * std::max(1.0f, std::abs(want));
+}
+bool near(glm::vec2 want, glm::vec2 have) {
+  return near(want.x, have.x) && near(want.y, have.y);
+}
 
 // The factor s with want == base scaled by s (sizes and offset), if there is one: such a change
 // reshapes the collider in place, so its contacts go on without exit and enter.
@@ -112,9 +127,13 @@ std::optional<float> uniform_ratio(const ColliderDef2D& base, const ColliderDef2
   }
   float s = 0.0f;
   switch (base.shape) {
-    case ColliderShape2D::Circle: s = want.radius / base.radius; break;
+    case ColliderShape2D::Circle:
+      s = want.radius / base.radius;
+      break;
     case ColliderShape2D::Box:
-    case ColliderShape2D::Capsule: s = want.size.x / base.size.x; break;
+    case ColliderShape2D::Capsule:
+      s = want.size.x / base.size.x;
+      break;
     case ColliderShape2D::Polygon: {
       // The coordinate of largest magnitude gives the most precise ratio.
       float best = 0.0f;
@@ -131,7 +150,8 @@ std::optional<float> uniform_ratio(const ColliderDef2D& base, const ColliderDef2
   }
   if (!(s > 0.0f) || !std::isfinite(s) || !near(want.offset, base.offset * s)) return std::nullopt;
   if (base.shape == ColliderShape2D::Circle && !near(want.radius, base.radius * s)) return std::nullopt;
-  if ((base.shape == ColliderShape2D::Box || base.shape == ColliderShape2D::Capsule) && !near(want.size, base.size * s)) {
+  if ((base.shape == ColliderShape2D::Box || base.shape == ColliderShape2D::Capsule) &&
+      !near(want.size, base.size * s)) {
     return std::nullopt;
   }
   for (std::size_t i = 0; i < base.points.size(); ++i) {
@@ -166,90 +186,18 @@ Placement place(const Transform& collider, const Transform* body, Vec2 offset) {
 
 }  // namespace
 
-Physics2D::Physics2D(Device& device, const WorldDef2D& def) : device_(&device), def_(def) {}
-
-Physics2D::~Physics2D() {
-  // The device unloads its scene before its subsystems go, so nothing should be registered; if
-  // something is, it must not call back into a freed subsystem.
-  for (Rigidbody2D* rb : bodies_) rb->physics_ = nullptr;
-  for (Collider2D* c : colliders_) c->physics_ = nullptr;
-}
-
-Vec2 Physics2D::gravity() const { return def_.gravity; }
-
-void Physics2D::set_gravity(Vec2 g) {
-  assert(finite(g) && "gravity must be finite");
-  def_.gravity = g;
-  if (world_) world_->set_gravity(g);
-}
-
-std::size_t Physics2D::body_count() const { return world_ ? world_->body_count() : 0; }
-
-PhysicsWorld2D& Physics2D::ensure_world() {
-  if (!world_) world_ = std::make_unique<PhysicsWorld2D>(def_);
-  return *world_;
-}
+Physics2D::Physics2D(Device& device, const WorldDef2D& def) : PhysicsBinding(device, def) {}
 
 // ---- registration ----------------------------------------------------------------------------
 
-void Physics2D::add(Rigidbody2D& rb) {
-  const GameObject* object = &rb.game_object();
-  auto [it, inserted] = body_of_object_.try_emplace(object, &rb);
-  if (!inserted) {
-    device_->log().warn("'{}' has two Rigidbody2D components; the second is ignored", object->name());
-    return;
-  }
-  rb.physics_ = this;
-  rb.slot_ = bodies_.size();
-  bodies_.push_back(&rb);
-}
-
-void Physics2D::remove(Rigidbody2D& rb) {
-  drop_body(rb);
-  Rigidbody2D* last = bodies_.back();
-  bodies_[rb.slot_] = last;
-  last->slot_ = rb.slot_;
-  bodies_.pop_back();
-  body_of_object_.erase(&rb.game_object());
-  rb.physics_ = nullptr;
+// What was waiting for the next step goes with the body's registration.
+void Physics2D::forget_pending(Rigidbody2D& rb) {
   rb.pending_velocity_.reset();
   rb.pending_angular_velocity_.reset();
   rb.pending_force_ = rb.pending_impulse_ = Vec2{0.0f};
   rb.pending_torque_ = rb.pending_angular_impulse_ = 0.0f;
   rb.move_target_.reset();
   rb.move_angle_.reset();
-}
-
-void Physics2D::add(Collider2D& c) {
-  if (c.id_ == 0) c.id_ = next_id_++;
-  c.physics_ = this;
-  c.slot_ = colliders_.size();
-  colliders_.push_back(&c);
-  collider_of_id_[c.id_] = &c;
-}
-
-void Physics2D::remove(Collider2D& c) {
-  drop_collider(c);
-  Collider2D* last = colliders_.back();
-  colliders_[c.slot_] = last;
-  last->slot_ = c.slot_;
-  colliders_.pop_back();
-  collider_of_id_.erase(c.id_);
-  c.physics_ = nullptr;
-}
-
-Rigidbody2D* Physics2D::rigidbody_for(const Collider2D& c) const {
-  if (body_of_object_.empty()) return nullptr;
-  for (const Transform* t = &c.transform(); t != nullptr; t = t->parent()) {
-    auto it = body_of_object_.find(&t->game_object());
-    if (it != body_of_object_.end()) return it->second;
-  }
-  return nullptr;
-}
-
-Collider2D* Physics2D::collider_by_id(std::uint64_t id) const {
-  auto it = collider_of_id_.find(id);
-  return it == collider_of_id_.end() ? nullptr : it->second;
 }
 
 // ---- building --------------------------------------------------------------------------------
@@ -265,7 +213,8 @@ void Physics2D::sync() {
     if (rb->pending_force_ != Vec2{0.0f}) w.apply_force(rb->body_, rb->pending_force_);
     if (rb->pending_impulse_ != Vec2{0.0f}) w.apply_impulse(rb->body_, rb->pending_impulse_);
     if (rb->pending_torque_ != 0.0f) w.apply_torque(rb->body_, rb->pending_torque_);
-    if (rb->pending_angular_impulse_ != 0.0f) w.apply_angular_impulse(rb->body_, rb->pending_angular_impulse_);
+    if (rb->pending_angular_impulse_ != 0.0f)
+      w.apply_angular_impulse(rb->body_, rb->pending_angular_impulse_);
     rb->pending_force_ = rb->pending_impulse_ = Vec2{0.0f};
     rb->pending_torque_ = rb->pending_angular_impulse_ = 0.0f;
   }
@@ -291,8 +240,8 @@ void Physics2D::build_body(Rigidbody2D& rb) {
   d.bullet = rb.continuous;
   d.enabled = rb.simulated;
   rb.body_ = world_->create_body(d);
-  rb.built_ = {rb.body_type, rb.gravity_scale, rb.mass, rb.linear_drag, rb.angular_drag,
-               rb.freeze_rotation, rb.simulated, rb.continuous};
+  rb.built_ = {rb.body_type,    rb.gravity_scale,   rb.mass,      rb.linear_drag,
+               rb.angular_drag, rb.freeze_rotation, rb.simulated, rb.continuous};
   rb.pending_velocity_.reset();
   rb.pending_angular_velocity_.reset();
   rb.synced_position_ = p;
@@ -311,11 +260,13 @@ void Physics2D::sync_body(Rigidbody2D& rb) {
   if (b.body_type != rb.body_type) w.set_type(rb.body_, to_world(b.body_type = rb.body_type));
   if (b.gravity_scale != rb.gravity_scale) w.set_gravity_scale(rb.body_, b.gravity_scale = rb.gravity_scale);
   if (b.mass != rb.mass) w.set_mass(rb.body_, std::max(0.0f, b.mass = rb.mass));
-  if (b.linear_drag != rb.linear_drag) w.set_linear_damping(rb.body_, std::max(0.0f, b.linear_drag = rb.linear_drag));
+  if (b.linear_drag != rb.linear_drag)
+    w.set_linear_damping(rb.body_, std::max(0.0f, b.linear_drag = rb.linear_drag));
   if (b.angular_drag != rb.angular_drag) {
     w.set_angular_damping(rb.body_, std::max(0.0f, b.angular_drag = rb.angular_drag));
   }
-  if (b.freeze_rotation != rb.freeze_rotation) w.set_fixed_rotation(rb.body_, b.freeze_rotation = rb.freeze_rotation);
+  if (b.freeze_rotation != rb.freeze_rotation)
+    w.set_fixed_rotation(rb.body_, b.freeze_rotation = rb.freeze_rotation);
   if (b.simulated != rb.simulated) w.set_enabled(rb.body_, b.simulated = rb.simulated);
   if (b.continuous != rb.continuous) w.set_bullet(rb.body_, b.continuous = rb.continuous);
 
@@ -332,28 +283,6 @@ void Physics2D::sync_body(Rigidbody2D& rb) {
   }
 }
 
-void Physics2D::drop_body(Rigidbody2D& rb) {
-  for (Collider2D* c : rb.attached_) {
-    c->rigidbody_ = nullptr;
-    c->collider_ = {};
-  }
-  rb.attached_.clear();
-  if (world_ && !tearing_down_) world_->destroy_body(rb.body_);
-  rb.body_ = {};
-}
-
-void Physics2D::drop_collider(Collider2D& c) {
-  const bool live = world_ && !tearing_down_;
-  if (c.rigidbody_) {
-    if (live) world_->remove_collider(c.collider_);
-    std::erase(c.rigidbody_->attached_, &c);
-    c.rigidbody_ = nullptr;
-  }
-  if (live && !c.own_body_.is_null()) world_->destroy_body(c.own_body_);
-  c.own_body_ = {};
-  c.collider_ = {};
-}
-
 void Physics2D::sync_collider(Collider2D& c) {
   PhysicsWorld2D& w = *world_;
   Rigidbody2D* rb = rigidbody_for(c);
@@ -368,8 +297,8 @@ void Physics2D::sync_collider(Collider2D& c) {
   want.friction = std::max(0.0f, c.material.friction);
   want.restitution = std::clamp(c.material.bounciness, 0.0f, 1.0f);
   want.key = c.id_;
-  assert(finite(want.size) && std::isfinite(want.radius) && finite(want.offset) && std::isfinite(want.angle) &&
-         "collider sizes and offsets must be finite");
+  assert(finite(want.size) && std::isfinite(want.radius) && finite(want.offset) &&
+         std::isfinite(want.angle) && "collider sizes and offsets must be finite");
   assert(want.points.size() <= 8 && "a polygon collider has at most 8 points");
 
   if (c.is_built() && c.rigidbody_ != rb) drop_collider(c);  // it changed bodies
@@ -404,7 +333,8 @@ void Physics2D::sync_collider(Collider2D& c) {
       c.built_.is_trigger = want.is_trigger;
     }
     if (!same_geometry(want, c.wanted_) || !same_surface(want, c.wanted_)) {
-      const std::optional<float> s = same_surface(want, c.built_) ? uniform_ratio(c.built_, want) : std::nullopt;
+      const std::optional<float> s =
+          same_surface(want, c.built_) ? uniform_ratio(c.built_, want) : std::nullopt;
       if (s) {
         w.set_collider_scale(c.collider_, *s);
         c.built_scale_ = *s;
@@ -461,116 +391,8 @@ void Physics2D::on_physics_step(Device& device, float dt) {
     rb->move_angle_.reset();
   }
   const auto events = w.step(dt);
-  events_.assign(events.begin(), events.end());
   for (Rigidbody2D* rb : bodies_) write_back(*rb);
-  deliver(events_);
-}
-
-namespace {
-
-ContactCallback callback_of(ContactKind2D kind) {
-  switch (kind) {
-    case ContactKind2D::CollisionEnter:
-      return ContactCallback::CollisionEnter;
-    case ContactKind2D::CollisionExit:
-      return ContactCallback::CollisionExit;
-    case ContactKind2D::TriggerEnter:
-      return ContactCallback::TriggerEnter;
-    case ContactKind2D::TriggerExit:
-      return ContactCallback::TriggerExit;
-  }
-  return ContactCallback::CollisionEnter;
-}
-
-}  // namespace
-
-Physics2D::Pairs::Presence Physics2D::presence(const ContactSide2D& side) const {
-  const Collider2D* c = collider_by_id(side.collider_key);
-  if (c == nullptr || c->destroyed()) return Pairs::Presence::Gone;
-  return c->collider_ == side.collider ? Pairs::Presence::Current : Pairs::Presence::Replaced;
-}
-
-void Physics2D::deliver(std::span<const ContactEvent2D> events) {
-  const std::uint64_t generation = world_generation_;
-  pairs_.begin_step();
-  std::vector<const ContactEvent2D*> deferred;
-  for (const ContactEvent2D& e : events) {
-    if (world_generation_ != generation) return;  // a callback replaced the scene
-    const bool trigger = e.kind == ContactKind2D::TriggerEnter || e.kind == ContactKind2D::TriggerExit;
-    const Pairs::Side a{e.a.collider_key, e.a.collider};
-    const Pairs::Side b{e.b.collider_key, e.b.collider};
-    if (e.kind == ContactKind2D::CollisionEnter || e.kind == ContactKind2D::TriggerEnter) {
-      if (pairs_.enter(a, b, trigger)) send(e, callback_of(e.kind));
-      continue;
-    }
-    switch (pairs_.exit(a, presence(e.a), b, presence(e.b), trigger)) {
-      case Pairs::ExitAction::Deliver:
-        send(e, callback_of(e.kind));
-        break;
-      case Pairs::ExitAction::Defer: deferred.push_back(&e); break;
-      case Pairs::ExitAction::Drop: break;
-    }
-  }
-  for (const ContactEvent2D* e : deferred) {
-    if (world_generation_ != generation) return;
-    const bool trigger = e->kind == ContactKind2D::TriggerExit;
-    if (pairs_.finish_deferred({e->a.collider_key, e->a.collider}, {e->b.collider_key, e->b.collider}, trigger) &&
-        presence(e->a) != Pairs::Presence::Gone && presence(e->b) != Pairs::Presence::Gone) {
-      send(*e, callback_of(e->kind));
-    }
-  }
-  deliver_stays(generation);
-}
-
-// The pairs that went on touching through the step, as collision or trigger stays. The world
-// reports no event for them, so the point and normal are zero; the relative velocity is this
-// side's minus the other's after the step.
-void Physics2D::deliver_stays(std::uint64_t generation) {
-  for (const Pairs::Lasting& p : pairs_.lasting()) {
-    if (world_generation_ != generation) return;
-    const Collider2D* a = collider_by_id(p.low);
-    const Collider2D* b = collider_by_id(p.high);
-    if (a == nullptr || b == nullptr || a->destroyed() || b->destroyed()) continue;
-    const auto velocity = [](const Collider2D& c) {
-      return c.rigidbody_ ? c.rigidbody_->velocity() : Vec2{0.0f};
-    };
-    ContactEvent2D e;
-    e.a.collider = a->collider_;
-    e.a.collider_key = p.low;
-    e.a.is_trigger = a->is_trigger;
-    e.b.collider = b->collider_;
-    e.b.collider_key = p.high;
-    e.b.is_trigger = b->is_trigger;
-    e.relative_velocity = velocity(*b) - velocity(*a);
-    send(e, p.trigger ? ContactCallback::TriggerStay : ContactCallback::CollisionStay);
-  }
-}
-
-// Tells side a, then side b (when `flipped`, the other way round) of the event. Each side is the
-// collider's object and, if different, its body's object.
-void Physics2D::send(const ContactEvent2D& e, ContactCallback kind, bool flipped) {
-  const ContactEvent2D view = flipped ? e.flipped() : e;
-  Collider2D* self = collider_by_id(view.a.collider_key);
-  Collider2D* other = collider_by_id(view.b.collider_key);
-  if (self == nullptr || other == nullptr) return;
-  const Ref<Collider2D> self_ref = self->ref<Collider2D>();
-  const Ref<Collider2D> other_ref = other->ref<Collider2D>();
-  if (!self_ref || !other_ref) return;
-
-  Collision c;
-  c.other = other->game_object().ref();
-  c.other_collider = other_ref;
-  c.collider = self_ref;
-  c.point = {view.point, 0.0f};
-  c.normal = {-view.normal, 0.0f};  // the event's normal points from this side towards the other
-  c.relative_velocity = {-view.relative_velocity, 0.0f};
-  c.is_2d = true;
-  GameObject& object = self->game_object();
-  send_contact(object, kind, c);
-  if (self_ref && other_ref && self->rigidbody_ && &self->rigidbody_->game_object() != &object) {
-    send_contact(self->rigidbody_->game_object(), kind, c);
-  }
-  if (!flipped) send(e, kind, true);
+  deliver_step(events);
 }
 
 // ---- queries ---------------------------------------------------------------------------------
@@ -595,7 +417,8 @@ std::vector<Collider2D*> Physics2D::overlap_circle(Vec2 centre, float radius) {
   return out;
 }
 
-std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, float distance, bool include_triggers) {
+std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, float distance,
+                                               bool include_triggers) {
   sync();
   const float length = glm::length(direction);
   if (!world_ || length <= 1e-6f || !(distance > 0.0f)) return std::nullopt;
@@ -638,19 +461,15 @@ GameObject* Physics2D::object_at_screen_point(Vec2 screen) {
   return best ? &best->game_object() : nullptr;
 }
 
-// ---- scenes ----------------------------------------------------------------------------------
+// ---- contacts --------------------------------------------------------------------------------
 
-void Physics2D::on_scene_unloading(Device&, Scene&) { tearing_down_ = true; }
-
-void Physics2D::on_scene_unloaded(Device&) {
-  // Every component left the world while the scene's objects were destroyed.
-  for (Rigidbody2D* rb : bodies_) drop_body(*rb);
-  for (Collider2D* c : colliders_) drop_collider(*c);
-  world_.reset();
-  ++world_generation_;
-  pairs_.clear();
-  events_.clear();
-  tearing_down_ = false;
+void Physics2DTraits::place(Collision& c, const ContactEvent2D& view) {
+  c.point = {view.point, 0.0f};
+  c.normal = {-view.normal, 0.0f};  // the event's normal points from this side towards the other
+  c.relative_velocity = {-view.relative_velocity, 0.0f};
+  c.is_2d = true;
 }
+
+template class PhysicsBinding<Physics2DTraits>;
 
 }  // namespace qb::platform

@@ -33,7 +33,9 @@ struct Recorder : Component {
     calls.push_back(std::string(kind) + ":" + (c.other ? c.other->name() : "<gone>"));
     collisions.push_back(c);
   }
-  int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+  int count(const std::string& call) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+  }
 };
 
 // Notes the frame of every stay callback (one physics step per frame in these tests).
@@ -132,8 +134,8 @@ TEST_F(Physics2DTest, BallFallsAndRestsOnTheFloorAndBothSidesHearTheCollisionOnc
   EXPECT_NEAR(object("ball").get_component<Rigidbody2D>()->position().x, 4.0f, 1e-4f);
   run(1.5f);
   EXPECT_NEAR(object("ball").transform().position().y, 0.5f, 0.03f);
-  EXPECT_EQ(recorder("ball").calls,
-            (std::vector<std::string>{"collision_enter:floor", "collision_exit:floor", "collision_enter:floor"}));
+  EXPECT_EQ(recorder("ball").calls, (std::vector<std::string>{"collision_enter:floor", "collision_exit:floor",
+                                                              "collision_enter:floor"}));
 }
 
 // A collider on a scaled, offset child of a turning body sits where the child's transform says.
@@ -187,7 +189,8 @@ TEST_F(Physics2DTest, TriggerEnterAndExitReachBothObjectsOfEachSideExactlyOnce) 
   run(1.5f);
   EXPECT_GT(object("ball").transform().position().x, 6.0f);
   for (const char* side : {"ball", "shell"}) {
-    EXPECT_EQ(recorder(side).calls, (std::vector<std::string>{"trigger_enter:zone", "trigger_exit:zone"})) << side;
+    EXPECT_EQ(recorder(side).calls, (std::vector<std::string>{"trigger_enter:zone", "trigger_exit:zone"}))
+        << side;
   }
   EXPECT_EQ(recorder("zone").calls, (std::vector<std::string>{"trigger_enter:shell", "trigger_exit:shell"}));
 }
@@ -305,8 +308,9 @@ TEST_F(Physics2DTest, TogglingIsTriggerWhileTouchingSwitchesTheKindOfContact) {
   device.run_frame(0.02f);
   collider->is_trigger = false;
   device.run_frame(0.02f);
-  EXPECT_EQ(r.calls, (std::vector<std::string>{"collision_enter:floor", "collision_exit:floor", "trigger_enter:floor",
-                                               "trigger_exit:floor", "collision_enter:floor"}));
+  EXPECT_EQ(r.calls,
+            (std::vector<std::string>{"collision_enter:floor", "collision_exit:floor", "trigger_enter:floor",
+                                      "trigger_exit:floor", "collision_enter:floor"}));
   EXPECT_EQ(recorder("floor").calls.size(), 5u);
 }
 
@@ -378,7 +382,8 @@ TEST_F(Physics2DTest, DestroyingTheOtherObjectInsideTriggerEnterIsSafe) {
     const Recorder& zone = recorder("zone");
     EXPECT_EQ(zone.count("trigger_enter:a"), 1);
     EXPECT_EQ(zone.count("trigger_enter:b"), 1);
-    EXPECT_EQ(zone.count("trigger_exit:a") + zone.count("trigger_exit:b"), 0) << "destroyed objects leave silently";
+    EXPECT_EQ(zone.count("trigger_exit:a") + zone.count("trigger_exit:b"), 0)
+        << "destroyed objects leave silently";
     run(0.2f);
     EXPECT_EQ(physics.body_count(), 2u) << "the floor and the zone are left";
   }
@@ -402,7 +407,8 @@ TEST_F(Physics2DTest, TapFindsTheTopmostSolidObjectUnderTheScreenPoint) {
     balloon.transform().set_position({2.0f, 5.5f, 0.0f});
     balloon.transform().set_local_scale({1.5f, 2.0f, 1.0f});
     balloon.add_component<BoxCollider2D>();
-    balloon.add_component<Rigidbody2D>().body_type = RigidbodyType2D::Kinematic;  // the backdrop would push a dynamic one
+    balloon.add_component<Rigidbody2D>().body_type =
+        RigidbodyType2D::Kinematic;  // the backdrop would push a dynamic one
   });
   run(0.1f);
   const Camera* cam = Camera::main(device);

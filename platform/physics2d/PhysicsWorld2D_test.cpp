@@ -1,9 +1,9 @@
 #include "platform/physics2d/PhysicsWorld2D.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace qb::platform {
 namespace {
@@ -12,7 +12,7 @@ constexpr float dt = 0.02f;
 
 // A world with a 20 x 1 static ground whose top is at y = 0.
 class World2D : public ::testing::Test {
-protected:
+ protected:
   World2D() {
     ground = world.create_body({.type = BodyType2D::Static, .position = {0.0f, -0.5f}, .key = 1});
     ColliderDef2D box = ColliderDef2D::box({20.0f, 1.0f});
@@ -39,7 +39,8 @@ protected:
   }
 
   static int count(const std::vector<ContactEvent2D>& events, ContactKind2D kind) {
-    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; }));
+    return static_cast<int>(
+        std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; }));
   }
 
   PhysicsWorld2D world;
@@ -89,7 +90,8 @@ TEST_F(World2D, ImpulseForceAndTorqueChangeVelocityByMassAndInertia) {
 }
 
 TEST_F(World2D, BodyFallingThroughSensorEntersAndLeavesOnce) {
-  const BodyHandle2D zone = world.create_body({.type = BodyType2D::Static, .position = {0.0f, 3.0f}, .key = 5});
+  const BodyHandle2D zone =
+      world.create_body({.type = BodyType2D::Static, .position = {0.0f, 3.0f}, .key = 5});
   ColliderDef2D sensor = ColliderDef2D::box({4.0f, 1.0f});
   sensor.is_trigger = true;
   sensor.key = 50;
@@ -185,7 +187,8 @@ TEST_F(World2D, ChangesBetweenStepsReportOnlyRealTransitions) {
 }
 
 TEST_F(World2D, PointQueryAndRaycastFindTheRightCollider) {
-  const BodyHandle2D hoop = world.create_body({.type = BodyType2D::Static, .position = {0.0f, 5.0f}, .key = 7});
+  const BodyHandle2D hoop =
+      world.create_body({.type = BodyType2D::Static, .position = {0.0f, 5.0f}, .key = 7});
   ColliderDef2D rim = ColliderDef2D::box({0.2f, 0.2f});
   rim.offset = {-1.0f, 0.0f};
   rim.key = 71;
@@ -256,7 +259,8 @@ TEST_F(World2D, KinematicTargetMovesPlatformAndCarriesBodyOnIt) {
 }
 
 TEST_F(World2D, DestroyingBodiesWhileReadingEventsIsSafe) {
-  const BodyHandle2D zone = world.create_body({.type = BodyType2D::Static, .position = {0.0f, 3.0f}, .key = 5});
+  const BodyHandle2D zone =
+      world.create_body({.type = BodyType2D::Static, .position = {0.0f, 3.0f}, .key = 5});
   ColliderDef2D sensor = ColliderDef2D::box({10.0f, 1.0f});
   sensor.is_trigger = true;
   world.add_collider(zone, sensor);

@@ -60,7 +60,9 @@ void Rigidbody2D::set_angular_velocity(float degrees_per_second) {
 // A body whose type was changed since the last step is still the old type in the world (the change
 // is applied at the next step, and the world drops forces on non-dynamic bodies): its forces wait
 // for that step too, so "make it dynamic and push it" in one frame works.
-bool Rigidbody2D::type_settled() const { return is_built() && built_.body_type == body_type; }
+bool Rigidbody2D::type_settled() const {
+  return is_built() && built_.body_type == body_type;
+}
 
 void Rigidbody2D::add_force(Vec2 force, ForceMode2D mode) {
   if (type_settled()) {
@@ -88,7 +90,11 @@ void Rigidbody2D::add_torque(float torque, ForceMode2D mode) {
   }
 }
 
-void Rigidbody2D::move_position(Vec2 p) { move_target_ = p; }
-void Rigidbody2D::move_rotation(float degrees) { move_angle_ = degrees * kDeg2Rad; }
+void Rigidbody2D::move_position(Vec2 p) {
+  move_target_ = p;
+}
+void Rigidbody2D::move_rotation(float degrees) {
+  move_angle_ = degrees * kDeg2Rad;
+}
 
 }  // namespace qb::platform

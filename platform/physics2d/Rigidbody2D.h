@@ -11,6 +11,8 @@ namespace qb::platform {
 
 class Collider2D;
 class Physics2D;
+template <class>
+class PhysicsBinding;
 
 enum class RigidbodyType2D : std::uint8_t {
   Dynamic,    // moved by gravity, forces and contacts; writes its pose back to the transform
@@ -64,6 +66,8 @@ class Rigidbody2D : public Component {
 
  private:
   friend class Physics2D;
+  template <class>
+  friend class PhysicsBinding;
 
   struct Built {  // the fields as last given to the world
     RigidbodyType2D body_type = RigidbodyType2D::Dynamic;

@@ -2,6 +2,8 @@
 
 namespace qb::platform {
 
-ColliderDef3D BoxCollider::shape(Vec3 scale) const { return ColliderDef3D::box(glm::abs(size) * scale); }
+ColliderDef3D BoxCollider::shape(Vec3 scale) const {
+  return ColliderDef3D::box(glm::abs(size) * scale);
+}
 
 }  // namespace qb::platform

@@ -18,6 +18,8 @@ void Collider::on_disable() {
   if (physics_) physics_->remove(*this);
 }
 
-Rigidbody* Collider::attached_rigidbody() const { return physics_ ? physics_->rigidbody_for(*this) : nullptr; }
+Rigidbody* Collider::attached_rigidbody() const {
+  return physics_ ? physics_->rigidbody_for(*this) : nullptr;
+}
 
 }  // namespace qb::platform

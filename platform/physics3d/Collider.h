@@ -8,6 +8,8 @@
 namespace qb::platform {
 
 class Physics3D;
+template <class>
+class PhysicsBinding;
 class Rigidbody;
 
 // Surface of a 3D collider. A body made of several colliders uses the material of its first
@@ -44,10 +46,12 @@ class Collider : public Component {
 
  private:
   friend class Physics3D;
+  template <class>
+  friend class PhysicsBinding;
 
-  Physics3D* physics_ = nullptr;  // set while registered
-  std::size_t slot_ = 0;          // index in the subsystem's list
-  std::uint64_t id_ = 0;          // stable key given to the world; 0 until first registered
+  Physics3D* physics_ = nullptr;    // set while registered
+  std::size_t slot_ = 0;            // index in the subsystem's list
+  std::uint64_t id_ = 0;            // stable key given to the world; 0 until first registered
   Rigidbody* rigidbody_ = nullptr;  // the body it is built on; nullptr for its own static body
   BodyHandle3D own_body_;           // the static body of a collider without a Rigidbody
   ColliderHandle3D collider_;

@@ -8,6 +8,7 @@
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/PhysicsBindingImpl.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/physics3d/Collider.h"
@@ -21,7 +22,9 @@ namespace {
 constexpr float kMinExtent = 1.0e-4f;
 constexpr Quat kIdentity{1.0f, 0.0f, 0.0f, 0.0f};
 
-[[maybe_unused]] bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+[[maybe_unused]] bool finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // The world's damping keeps (1 - d)^dt of the velocity each step; drag keeps 1 / (1 + drag * dt).
 float damping_of(float drag) {
@@ -41,14 +44,18 @@ glm::bvec3 frozen_rotations(RigidbodyConstraints c) {
 
 bool buildable(const ColliderDef3D& d) {
   switch (d.shape) {
-    case ColliderShape3D::Box: return d.size.x >= kMinExtent && d.size.y >= kMinExtent && d.size.z >= kMinExtent;
-    case ColliderShape3D::Sphere: return d.radius >= kMinExtent;
+    case ColliderShape3D::Box:
+      return d.size.x >= kMinExtent && d.size.y >= kMinExtent && d.size.z >= kMinExtent;
+    case ColliderShape3D::Sphere:
+      return d.radius >= kMinExtent;
     case ColliderShape3D::Capsule:
-    case ColliderShape3D::Cylinder: return d.radius >= kMinExtent && d.height >= kMinExtent;
+    case ColliderShape3D::Cylinder:
+      return d.radius >= kMinExtent && d.height >= kMinExtent;
     case ColliderShape3D::Mesh: {
       if (d.vertices.size() < 4 || d.indices.empty()) return false;  // not given yet
       assert(d.indices.size() % 3 == 0 &&
-             std::all_of(d.indices.begin(), d.indices.end(), [&](std::uint32_t i) { return i < d.vertices.size(); }) &&
+             std::all_of(d.indices.begin(), d.indices.end(),
+                         [&](std::uint32_t i) { return i < d.vertices.size(); }) &&
              "mesh indices come in threes and name existing vertices");
       glm::vec3 lo = d.vertices.front();
       glm::vec3 hi = lo;
@@ -64,12 +71,17 @@ bool buildable(const ColliderDef3D& d) {
 }
 
 bool same_geometry(const ColliderDef3D& a, const ColliderDef3D& b) {
-  return a.shape == b.shape && a.size == b.size && a.radius == b.radius && a.height == b.height && a.axis == b.axis &&
-         a.vertices == b.vertices && a.indices == b.indices && a.offset == b.offset && a.rotation == b.rotation;
+  return a.shape == b.shape && a.size == b.size && a.radius == b.radius && a.height == b.height &&
+         a.axis == b.axis && a.vertices == b.vertices && a.indices == b.indices && a.offset == b.offset &&
+         a.rotation == b.rotation;
 }
 
-bool near(float want, float have) { return std::abs(want - have) <= 1.0e-5f * std::max(1.0f, std::abs(want)); }
-bool near(glm::vec3 want, glm::vec3 have) { return near(want.x, have.x) && near(want.y, have.y) && near(want.z, have.z); }
+bool near(float want, float have) {
+  return std::abs(want - have) <= 1.0e-5f * std::max(1.0f, std::abs(want));
+}
+bool near(glm::vec3 want, glm::vec3 have) {
+  return near(want.x, have.x) && near(want.y, have.y) && near(want.z, have.z);
+}
 
 // The factor s with want == base scaled by s (sizes and offset), if there is one.
 std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3D& want) {
@@ -79,10 +91,14 @@ std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3
   }
   float s = 0.0f;
   switch (base.shape) {
-    case ColliderShape3D::Box: s = want.size.x / base.size.x; break;
+    case ColliderShape3D::Box:
+      s = want.size.x / base.size.x;
+      break;
     case ColliderShape3D::Sphere:
     case ColliderShape3D::Capsule:
-    case ColliderShape3D::Cylinder: s = want.radius / base.radius; break;
+    case ColliderShape3D::Cylinder:
+      s = want.radius / base.radius;
+      break;
     case ColliderShape3D::Mesh: {
       float best = 0.0f;
       for (std::size_t i = 0; i < base.vertices.size(); ++i) {
@@ -101,7 +117,8 @@ std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3
     case ColliderShape3D::Box:
       if (!near(want.size, base.size * s)) return std::nullopt;
       break;
-    case ColliderShape3D::Sphere: break;
+    case ColliderShape3D::Sphere:
+      break;
     case ColliderShape3D::Capsule:
     case ColliderShape3D::Cylinder:
       if (!near(want.height, base.height * s)) return std::nullopt;
@@ -134,100 +151,20 @@ Placement place(const Transform& collider, const Transform* body, Vec3 center) {
   return {Vec3(p), glm::normalize(turn)};
 }
 
-ContactCallback callback_of(ContactKind3D kind) {
-  switch (kind) {
-    case ContactKind3D::CollisionEnter: return ContactCallback::CollisionEnter;
-    case ContactKind3D::CollisionExit: return ContactCallback::CollisionExit;
-    case ContactKind3D::TriggerEnter: return ContactCallback::TriggerEnter;
-    case ContactKind3D::TriggerExit: return ContactCallback::TriggerExit;
-  }
-  return ContactCallback::CollisionEnter;
-}
-
 }  // namespace
 
-Physics3D::Physics3D(Device& device, const WorldDef3D& def) : device_(&device), def_(def) {}
-
-Physics3D::~Physics3D() {
-  for (Rigidbody* rb : bodies_) rb->physics_ = nullptr;
-  for (Collider* c : colliders_) c->physics_ = nullptr;
-}
-
-Vec3 Physics3D::gravity() const { return def_.gravity; }
-
-void Physics3D::set_gravity(Vec3 g) {
-  assert(finite(g) && "gravity must be finite");
-  def_.gravity = g;
-  if (world_) world_->set_gravity(g);
-}
-
-std::size_t Physics3D::body_count() const { return world_ ? world_->body_count() : 0; }
-
-PhysicsWorld3D& Physics3D::ensure_world() {
-  if (!world_) world_ = std::make_unique<PhysicsWorld3D>(def_);
-  return *world_;
-}
+Physics3D::Physics3D(Device& device, const WorldDef3D& def) : PhysicsBinding(device, def) {}
 
 // ---- registration ----------------------------------------------------------------------------
 
-void Physics3D::add(Rigidbody& rb) {
-  const GameObject* object = &rb.game_object();
-  auto [it, inserted] = body_of_object_.try_emplace(object, &rb);
-  if (!inserted) {
-    device_->log().warn("'{}' has two Rigidbody components; the second is ignored", object->name());
-    return;
-  }
-  rb.physics_ = this;
-  rb.slot_ = bodies_.size();
-  bodies_.push_back(&rb);
-}
-
-void Physics3D::remove(Rigidbody& rb) {
-  drop_body(rb);
-  Rigidbody* last = bodies_.back();
-  bodies_[rb.slot_] = last;
-  last->slot_ = rb.slot_;
-  bodies_.pop_back();
-  body_of_object_.erase(&rb.game_object());
-  rb.physics_ = nullptr;
+// What was waiting for the next step goes with the body's registration.
+void Physics3D::forget_pending(Rigidbody& rb) {
   rb.pending_velocity_.reset();
   rb.pending_angular_velocity_.reset();
   rb.pending_force_ = rb.pending_impulse_ = Vec3{0.0f};
   rb.pending_torque_ = rb.pending_angular_impulse_ = rb.pending_angular_acceleration_ = Vec3{0.0f};
   rb.move_target_.reset();
   rb.move_rotation_.reset();
-}
-
-void Physics3D::add(Collider& c) {
-  if (c.id_ == 0) c.id_ = next_id_++;
-  c.physics_ = this;
-  c.slot_ = colliders_.size();
-  colliders_.push_back(&c);
-  collider_of_id_[c.id_] = &c;
-}
-
-void Physics3D::remove(Collider& c) {
-  drop_collider(c);
-  Collider* last = colliders_.back();
-  colliders_[c.slot_] = last;
-  last->slot_ = c.slot_;
-  colliders_.pop_back();
-  collider_of_id_.erase(c.id_);
-  c.physics_ = nullptr;
-}
-
-Rigidbody* Physics3D::rigidbody_for(const Collider& c) const {
-  if (body_of_object_.empty()) return nullptr;
-  for (const Transform* t = &c.transform(); t != nullptr; t = t->parent()) {
-    auto it = body_of_object_.find(&t->game_object());
-    if (it != body_of_object_.end()) return it->second;
-  }
-  return nullptr;
-}
-
-Collider* Physics3D::collider_by_id(std::uint64_t id) const {
-  auto it = collider_of_id_.find(id);
-  return it == collider_of_id_.end() ? nullptr : it->second;
 }
 
 // ---- building --------------------------------------------------------------------------------
@@ -244,8 +181,10 @@ void Physics3D::sync() {
     if (rb->pending_force_ != Vec3{0.0f}) w.add_force(rb->body_, rb->pending_force_);
     if (rb->pending_impulse_ != Vec3{0.0f}) w.add_impulse(rb->body_, rb->pending_impulse_);
     if (rb->pending_torque_ != Vec3{0.0f}) w.add_torque(rb->body_, rb->pending_torque_);
-    if (rb->pending_angular_impulse_ != Vec3{0.0f}) w.add_angular_impulse(rb->body_, rb->pending_angular_impulse_);
-    rb->pending_force_ = rb->pending_impulse_ = rb->pending_torque_ = rb->pending_angular_impulse_ = Vec3{0.0f};
+    if (rb->pending_angular_impulse_ != Vec3{0.0f})
+      w.add_angular_impulse(rb->body_, rb->pending_angular_impulse_);
+    rb->pending_force_ = rb->pending_impulse_ = rb->pending_torque_ = rb->pending_angular_impulse_ =
+        Vec3{0.0f};
   }
 }
 
@@ -267,8 +206,15 @@ void Physics3D::build_body(Rigidbody& rb) {
   d.freeze_rotation = frozen_rotations(rb.constraints);
   d.continuous = rb.collision_detection == CollisionDetection::Continuous;
   rb.body_ = world_->create_body(d);
-  rb.built_ = {rb.mass, rb.drag, rb.angular_drag, rb.use_gravity, rb.is_kinematic, rb.constraints,
-               rb.collision_detection, -1.0f, 0.0f};
+  rb.built_ = {rb.mass,
+               rb.drag,
+               rb.angular_drag,
+               rb.use_gravity,
+               rb.is_kinematic,
+               rb.constraints,
+               rb.collision_detection,
+               -1.0f,
+               0.0f};
   rb.pending_velocity_.reset();
   rb.pending_angular_velocity_.reset();
   rb.synced_position_ = p;
@@ -326,35 +272,14 @@ void Physics3D::sync_body(Rigidbody& rb) {
 }
 
 void Physics3D::sync_material(Rigidbody& rb) {
-  auto solid = std::find_if(rb.attached_.begin(), rb.attached_.end(), [](const Collider* c) { return !c->is_trigger; });
+  auto solid = std::find_if(rb.attached_.begin(), rb.attached_.end(),
+                            [](const Collider* c) { return !c->is_trigger; });
   if (solid == rb.attached_.end()) return;
   const PhysicsMaterial& m = (*solid)->material;
   if (m.friction == rb.built_.friction && m.bounciness == rb.built_.bounciness) return;
   rb.built_.friction = m.friction;
   rb.built_.bounciness = m.bounciness;
   world_->set_material(rb.body_, std::max(0.0f, m.friction), std::clamp(m.bounciness, 0.0f, 1.0f));
-}
-
-void Physics3D::drop_body(Rigidbody& rb) {
-  for (Collider* c : rb.attached_) {
-    c->rigidbody_ = nullptr;
-    c->collider_ = {};
-  }
-  rb.attached_.clear();
-  if (world_ && !tearing_down_) world_->destroy_body(rb.body_);
-  rb.body_ = {};
-}
-
-void Physics3D::drop_collider(Collider& c) {
-  const bool live = world_ && !tearing_down_;
-  if (c.rigidbody_) {
-    if (live) world_->remove_collider(c.collider_);
-    std::erase(c.rigidbody_->attached_, &c);
-    c.rigidbody_ = nullptr;
-  }
-  if (live && !c.own_body_.is_null()) world_->destroy_body(c.own_body_);
-  c.own_body_ = {};
-  c.collider_ = {};
 }
 
 void Physics3D::sync_collider(Collider& c) {
@@ -368,8 +293,8 @@ void Physics3D::sync_collider(Collider& c) {
   want.rotation = at.rotation;
   want.is_trigger = c.is_trigger;
   want.key = c.id_;
-  assert(finite(want.size) && std::isfinite(want.radius) && std::isfinite(want.height) && finite(want.offset) &&
-         "collider sizes and centres must be finite");
+  assert(finite(want.size) && std::isfinite(want.radius) && std::isfinite(want.height) &&
+         finite(want.offset) && "collider sizes and centres must be finite");
 
   if (c.is_built() && c.rigidbody_ != rb) drop_collider(c);  // it changed bodies
   if (!buildable(want)) {
@@ -418,7 +343,8 @@ void Physics3D::sync_collider(Collider& c) {
   if (!c.own_body_.is_null()) {
     if (!(c.material == c.built_material_)) {
       c.built_material_ = c.material;
-      w.set_material(c.own_body_, std::max(0.0f, c.material.friction), std::clamp(c.material.bounciness, 0.0f, 1.0f));
+      w.set_material(c.own_body_, std::max(0.0f, c.material.friction),
+                     std::clamp(c.material.bounciness, 0.0f, 1.0f));
     }
     const Vec3 p = t.position();
     const Quat q = t.rotation();
@@ -455,7 +381,8 @@ void Physics3D::on_physics_step(Device& device, float dt) {
   for (Rigidbody* rb : bodies_) {
     if (rb->pending_angular_acceleration_ != Vec3{0.0f}) {
       if (w.type(rb->body_) == BodyType3D::Dynamic) {
-        w.set_angular_velocity(rb->body_, w.angular_velocity(rb->body_) + rb->pending_angular_acceleration_ * dt);
+        w.set_angular_velocity(rb->body_,
+                               w.angular_velocity(rb->body_) + rb->pending_angular_acceleration_ * dt);
       }
       rb->pending_angular_acceleration_ = Vec3{0.0f};
     }
@@ -466,98 +393,8 @@ void Physics3D::on_physics_step(Device& device, float dt) {
     rb->move_rotation_.reset();
   }
   const auto events = w.step(dt);
-  events_.assign(events.begin(), events.end());
   for (Rigidbody* rb : bodies_) write_back(*rb);
-  deliver(events_);
-}
-
-Physics3D::Pairs::Presence Physics3D::presence(const ContactSide3D& side) const {
-  const Collider* c = collider_by_id(side.collider_key);
-  if (c == nullptr || c->destroyed()) return Pairs::Presence::Gone;
-  return c->collider_ == side.collider ? Pairs::Presence::Current : Pairs::Presence::Replaced;
-}
-
-void Physics3D::deliver(std::span<const ContactEvent3D> events) {
-  const std::uint64_t generation = world_generation_;
-  pairs_.begin_step();
-  std::vector<const ContactEvent3D*> deferred;
-  for (const ContactEvent3D& e : events) {
-    if (world_generation_ != generation) return;  // a callback replaced the scene
-    const bool trigger = e.kind == ContactKind3D::TriggerEnter || e.kind == ContactKind3D::TriggerExit;
-    const Pairs::Side a{e.a.collider_key, e.a.collider};
-    const Pairs::Side b{e.b.collider_key, e.b.collider};
-    if (e.kind == ContactKind3D::CollisionEnter || e.kind == ContactKind3D::TriggerEnter) {
-      if (pairs_.enter(a, b, trigger)) send(e, callback_of(e.kind));
-      continue;
-    }
-    switch (pairs_.exit(a, presence(e.a), b, presence(e.b), trigger)) {
-      case Pairs::ExitAction::Deliver:
-        send(e, callback_of(e.kind));
-        break;
-      case Pairs::ExitAction::Defer: deferred.push_back(&e); break;
-      case Pairs::ExitAction::Drop: break;
-    }
-  }
-  for (const ContactEvent3D* e : deferred) {
-    if (world_generation_ != generation) return;
-    const bool trigger = e->kind == ContactKind3D::TriggerExit;
-    if (pairs_.finish_deferred({e->a.collider_key, e->a.collider}, {e->b.collider_key, e->b.collider}, trigger) &&
-        presence(e->a) != Pairs::Presence::Gone && presence(e->b) != Pairs::Presence::Gone) {
-      send(*e, callback_of(e->kind));
-    }
-  }
-  deliver_stays(generation);
-}
-
-// The pairs that went on touching through the step, as collision or trigger stays. The world
-// reports no event for them, so the point and normal are zero; the relative velocity is this
-// side's minus the other's after the step.
-void Physics3D::deliver_stays(std::uint64_t generation) {
-  for (const Pairs::Lasting& p : pairs_.lasting()) {
-    if (world_generation_ != generation) return;
-    const Collider* a = collider_by_id(p.low);
-    const Collider* b = collider_by_id(p.high);
-    if (a == nullptr || b == nullptr || a->destroyed() || b->destroyed()) continue;
-    const auto velocity = [](const Collider& c) {
-      return c.rigidbody_ ? c.rigidbody_->velocity() : Vec3{0.0f};
-    };
-    ContactEvent3D e;
-    e.a.collider = a->collider_;
-    e.a.collider_key = p.low;
-    e.a.is_trigger = a->is_trigger;
-    e.b.collider = b->collider_;
-    e.b.collider_key = p.high;
-    e.b.is_trigger = b->is_trigger;
-    e.relative_velocity = velocity(*b) - velocity(*a);
-    send(e, p.trigger ? ContactCallback::TriggerStay : ContactCallback::CollisionStay);
-  }
-}
-
-// Tells side a, then side b (when `flipped`, the other way round) of the event. Each side is the
-// collider's object and, if different, its body's object.
-void Physics3D::send(const ContactEvent3D& e, ContactCallback kind, bool flipped) {
-  const ContactEvent3D view = flipped ? e.flipped() : e;
-  Collider* self = collider_by_id(view.a.collider_key);
-  Collider* other = collider_by_id(view.b.collider_key);
-  if (self == nullptr || other == nullptr) return;
-  const Ref<Collider> self_ref = self->ref<Collider>();
-  const Ref<Collider> other_ref = other->ref<Collider>();
-  if (!self_ref || !other_ref) return;
-
-  Collision c;
-  c.other = other->game_object().ref();
-  c.other_collider = other_ref;
-  c.collider = self_ref;
-  c.point = view.point;
-  c.normal = -view.normal;  // the event's normal points from this side towards the other
-  c.relative_velocity = -view.relative_velocity;
-  c.is_2d = false;
-  GameObject& object = self->game_object();
-  send_contact(object, kind, c);
-  if (self_ref && other_ref && self->rigidbody_ && &self->rigidbody_->game_object() != &object) {
-    send_contact(self->rigidbody_->game_object(), kind, c);
-  }
-  if (!flipped) send(e, kind, true);
+  deliver_step(events);
 }
 
 // ---- queries ---------------------------------------------------------------------------------
@@ -575,7 +412,8 @@ std::vector<RaycastHit> Physics3D::raycast_all(Vec3 origin, Vec3 direction, floa
   return out;
 }
 
-std::optional<RaycastHit> Physics3D::raycast(Vec3 origin, Vec3 direction, float max_distance, bool include_triggers) {
+std::optional<RaycastHit> Physics3D::raycast(Vec3 origin, Vec3 direction, float max_distance,
+                                             bool include_triggers) {
   sync();
   if (!world_ || !(max_distance > 0.0f) || glm::length(direction) <= 1e-6f) return std::nullopt;
   RayQuery3D query;
@@ -599,18 +437,15 @@ GameObject* Physics3D::object_at_screen_point(Vec2 screen) {
   return hit ? &hit->collider->game_object() : nullptr;
 }
 
-// ---- scenes ----------------------------------------------------------------------------------
+// ---- contacts --------------------------------------------------------------------------------
 
-void Physics3D::on_scene_unloading(Device&, Scene&) { tearing_down_ = true; }
-
-void Physics3D::on_scene_unloaded(Device&) {
-  for (Rigidbody* rb : bodies_) drop_body(*rb);
-  for (Collider* c : colliders_) drop_collider(*c);
-  world_.reset();
-  ++world_generation_;
-  pairs_.clear();
-  events_.clear();
-  tearing_down_ = false;
+void Physics3DTraits::place(Collision& c, const ContactEvent3D& view) {
+  c.point = view.point;
+  c.normal = -view.normal;  // the event's normal points from this side towards the other
+  c.relative_velocity = -view.relative_velocity;
+  c.is_2d = false;
 }
+
+template class PhysicsBinding<Physics3DTraits>;
 
 }  // namespace qb::platform

@@ -8,7 +8,7 @@
 
 #include "platform/engine/ContactPairs.h"
 #include "platform/engine/Math.h"
-#include "platform/engine/Subsystem.h"
+#include "platform/engine/PhysicsBinding.h"
 #include "platform/physics3d/PhysicsTypes3D.h"
 
 namespace qb::platform {
@@ -18,6 +18,25 @@ class Device;
 class GameObject;
 class PhysicsWorld3D;
 class Rigidbody;
+class Physics3D;
+struct Collision;
+
+// The 3D types the shared engine binding works with.
+struct Physics3DTraits {
+  using Subsystem = Physics3D;
+  using BodyComponent = Rigidbody;
+  using ColliderComponent = Collider;
+  using World = PhysicsWorld3D;
+  using Event = ContactEvent3D;
+  using Side = ContactSide3D;
+  using Handle = ColliderHandle3D;
+  using Kind = ContactKind3D;
+  using Velocity = Vec3;
+  using WorldDef = WorldDef3D;
+  static constexpr const char* kBodyName = "Rigidbody";
+  // The contact as side a sees it: point, normal (from a towards b) and relative velocity.
+  static void place(Collision& c, const ContactEvent3D& view);
+};
 
 struct RaycastHit {
   Collider* collider = nullptr;
@@ -30,15 +49,9 @@ struct RaycastHit {
 // components of its active objects (docs/engine.md, "Physics", has the rules). Each physics step it
 // brings the world up to date with the components and transforms, steps it, writes the dynamic
 // bodies' poses back and delivers the step's contact and trigger callbacks.
-class Physics3D : public Subsystem {
+class Physics3D : public PhysicsBinding<Physics3DTraits> {
  public:
   explicit Physics3D(Device& device, const WorldDef3D& def = {});
-  ~Physics3D() override;
-  Physics3D(const Physics3D&) = delete;
-  Physics3D& operator=(const Physics3D&) = delete;
-
-  Vec3 gravity() const;
-  void set_gravity(Vec3 gravity);  // world units/s^2; kept across scenes
 
   // Queries see the components as they are now (pending builds are done first). Hidden objects and
   // disabled colliders are never found.
@@ -56,52 +69,22 @@ class Physics3D : public Subsystem {
 
   // Brings the world up to date with the components now (each step and query does this itself).
   void sync();
-  // The world of the loaded scene, or nullptr before anything needed one.
-  PhysicsWorld3D* world() const { return world_.get(); }
-  std::size_t body_count() const;
 
   void on_physics_step(Device& device, float dt) override;
-  void on_scene_unloading(Device& device, Scene& scene) override;
-  void on_scene_unloaded(Device& device) override;
 
  private:
   friend class Collider;
   friend class Rigidbody;
-
-  void add(Rigidbody& rb);
-  void remove(Rigidbody& rb);
-  void add(Collider& c);
-  void remove(Collider& c);
-  Rigidbody* rigidbody_for(const Collider& c) const;
-  PhysicsWorld3D& ensure_world();
+  friend class PhysicsBinding<Physics3DTraits>;
 
   void sync_body(Rigidbody& rb);
   void build_body(Rigidbody& rb);
-  void drop_body(Rigidbody& rb);
+  void forget_pending(Rigidbody& rb);
   void sync_material(Rigidbody& rb);
   void sync_collider(Collider& c);
-  void drop_collider(Collider& c);
   void write_back(Rigidbody& rb);
-  void deliver(std::span<const ContactEvent3D> events);
-  void deliver_stays(std::uint64_t generation);
-  void send(const ContactEvent3D& e, ContactCallback kind, bool flipped = false);
-  Collider* collider_by_id(std::uint64_t id) const;
-
-  using Pairs = ContactPairs<ColliderHandle3D>;
-  Pairs::Presence presence(const ContactSide3D& side) const;
-
-  Device* device_;
-  WorldDef3D def_;
-  std::unique_ptr<PhysicsWorld3D> world_;
-  std::uint64_t world_generation_ = 0;  // bumped when the world is dropped (stops a delivery)
-  bool tearing_down_ = false;           // the scene is unloading: the world goes as a whole
-  std::uint64_t next_id_ = 1;
-  std::vector<Rigidbody*> bodies_;
-  std::unordered_map<const GameObject*, Rigidbody*> body_of_object_;
-  std::vector<Collider*> colliders_;
-  std::unordered_map<std::uint64_t, Collider*> collider_of_id_;
-  Pairs pairs_;
-  std::vector<ContactEvent3D> events_;  // this step's events, copied out of the world
 };
+
+extern template class PhysicsBinding<Physics3DTraits>;
 
 }  // namespace qb::platform

@@ -34,7 +34,9 @@ struct Recorder : Component {
     calls.push_back(std::string(kind) + ":" + (c.other ? c.other->name() : "<gone>"));
     collisions.push_back(c);
   }
-  int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+  int count(const std::string& call) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+  }
 };
 
 // Counts stay callbacks and notes the frame of the first collision enter.
@@ -112,7 +114,8 @@ TEST_F(Physics3DTest, BallFallsAndRestsOnTheFloorAndBothSidesHearTheCollisionOnc
   EXPECT_NEAR(hit.normal.y, 1.0f, 1e-2f) << "from the floor towards the ball";
   EXPECT_LT(hit.relative_velocity.y, -1.0f) << "the ball was falling onto the floor";
   EXPECT_NEAR(hit.point.y, 0.0f, 0.05f);
-  EXPECT_EQ(recorder("floor").collisions.front().other_collider.get(), object("ball").get_component<SphereCollider>());
+  EXPECT_EQ(recorder("floor").collisions.front().other_collider.get(),
+            object("ball").get_component<SphereCollider>());
 }
 
 TEST_F(Physics3DTest, TriggerEnterAndExitReachBothObjectsOfEachSideExactlyOnce) {
@@ -134,7 +137,8 @@ TEST_F(Physics3DTest, TriggerEnterAndExitReachBothObjectsOfEachSideExactlyOnce) 
   run(1.5f);
   EXPECT_GT(object("ball").transform().position().x, 6.0f);
   for (const char* side : {"ball", "shell"}) {
-    EXPECT_EQ(recorder(side).calls, (std::vector<std::string>{"trigger_enter:zone", "trigger_exit:zone"})) << side;
+    EXPECT_EQ(recorder(side).calls, (std::vector<std::string>{"trigger_enter:zone", "trigger_exit:zone"}))
+        << side;
   }
   EXPECT_EQ(recorder("zone").calls, (std::vector<std::string>{"trigger_enter:shell", "trigger_exit:shell"}));
 }

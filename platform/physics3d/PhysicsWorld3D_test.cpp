@@ -1,10 +1,10 @@
 #include "platform/physics3d/PhysicsWorld3D.h"
 
-#include <algorithm>
-#include <vector>
-
-#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 namespace qb::platform {
 namespace {
@@ -13,7 +13,7 @@ constexpr float dt = 0.02f;
 
 // A world with a 20 x 1 x 20 static ground whose top is at y = 0.
 class World3D : public ::testing::Test {
-protected:
+ protected:
   World3D() {
     ground = world.create_body({.type = BodyType3D::Static, .position = {0.0f, -0.5f, 0.0f}, .key = 1});
     ColliderDef3D box = ColliderDef3D::box({20.0f, 1.0f, 20.0f});
@@ -21,7 +21,8 @@ protected:
     ground_collider = world.add_collider(ground, box);
   }
 
-  BodyHandle3D ball(glm::vec3 at, std::uint64_t key, float radius = 0.5f, BodyType3D type = BodyType3D::Dynamic) {
+  BodyHandle3D ball(glm::vec3 at, std::uint64_t key, float radius = 0.5f,
+                    BodyType3D type = BodyType3D::Dynamic) {
     const BodyHandle3D b = world.create_body({.type = type, .position = at, .key = key});
     ColliderDef3D c = ColliderDef3D::sphere(radius);
     c.key = key * 10;
@@ -29,7 +30,8 @@ protected:
     return b;
   }
 
-  BodyHandle3D trigger_box(glm::vec3 at, glm::vec3 size, std::uint64_t key, BodyType3D type = BodyType3D::Static) {
+  BodyHandle3D trigger_box(glm::vec3 at, glm::vec3 size, std::uint64_t key,
+                           BodyType3D type = BodyType3D::Static) {
     const BodyHandle3D b = world.create_body({.type = type, .position = at, .key = key});
     ColliderDef3D c = ColliderDef3D::box(size);
     c.is_trigger = true;
@@ -48,7 +50,8 @@ protected:
   }
 
   static int count(const std::vector<ContactEvent3D>& events, ContactKind3D kind) {
-    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; }));
+    return static_cast<int>(
+        std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; }));
   }
 
   PhysicsWorld3D world;
@@ -100,9 +103,10 @@ TEST_F(World3D, EachShapeRestsOnGroundAtItsHalfHeight) {
   }
   // A static triangle-mesh shelf catches a ball above the ground.
   const BodyHandle3D shelf = world.create_body({.type = BodyType3D::Static, .position = {0.0f, 3.0f, 6.0f}});
-  world.add_collider(shelf, ColliderDef3D::mesh({{-1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 1.0f},
-                                                 {-1.0f, 0.0f, 1.0f}},
-                                                {0, 2, 1, 0, 3, 2}));
+  world.add_collider(shelf,
+                     ColliderDef3D::mesh(
+                         {{-1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 1.0f}, {-1.0f, 0.0f, 1.0f}},
+                         {0, 2, 1, 0, 3, 2}));
   const BodyHandle3D ball_on_shelf = ball({0.0f, 4.0f, 6.0f}, 2, 0.25f);
 
   run(3.0f);
@@ -177,7 +181,8 @@ TEST_F(World3D, TriggersReportOnlyRealOverlapOfPairsThatCanTouch) {
       {.type = BodyType3D::Dynamic, .position = {11.4f, 6.4f, 1.4f}, .use_gravity = false, .key = 6});
   world.add_collider(near_corner, ColliderDef3D::sphere(0.5f));
   // A static box inside the static trigger and a kinematic ball resting on the static ground.
-  const BodyHandle3D inside = world.create_body({.type = BodyType3D::Static, .position = {10.0f, 5.0f, 0.0f}});
+  const BodyHandle3D inside =
+      world.create_body({.type = BodyType3D::Static, .position = {10.0f, 5.0f, 0.0f}});
   world.add_collider(inside, ColliderDef3D::box({0.5f, 0.5f, 0.5f}));
   ball({-5.0f, 0.4f, 0.0f}, 7, 0.5f, BodyType3D::Kinematic);
   EXPECT_TRUE(run(0.1f).empty());
@@ -239,9 +244,9 @@ TEST_F(World3D, CompoundBodyReportsWhichColliderTouched) {
 
 TEST_F(World3D, RaycastFindsNearestAndAllHits) {
   for (int i = 0; i < 3; ++i) {
-    const BodyHandle3D b = world.create_body(
-        {.type = BodyType3D::Static, .position = {0.0f, 2.0f, 2.0f * static_cast<float>(i + 1)},
-         .key = 100u + static_cast<std::uint64_t>(i)});
+    const BodyHandle3D b = world.create_body({.type = BodyType3D::Static,
+                                              .position = {0.0f, 2.0f, 2.0f * static_cast<float>(i + 1)},
+                                              .key = 100u + static_cast<std::uint64_t>(i)});
     world.add_collider(b, ColliderDef3D::box({1.0f, 1.0f, 1.0f}));
   }
   trigger_box({0.0f, 2.0f, 1.0f}, {1.0f, 1.0f, 0.5f}, 9);

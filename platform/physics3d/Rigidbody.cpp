@@ -85,12 +85,20 @@ void Rigidbody::add_torque(Vec3 torque, ForceMode mode) {
         pending_angular_impulse_ += torque;
       }
       break;
-    case ForceMode::VelocityChange: set_angular_velocity(angular_velocity() + torque); break;
-    case ForceMode::Acceleration: pending_angular_acceleration_ += torque; break;
+    case ForceMode::VelocityChange:
+      set_angular_velocity(angular_velocity() + torque);
+      break;
+    case ForceMode::Acceleration:
+      pending_angular_acceleration_ += torque;
+      break;
   }
 }
 
-void Rigidbody::move_position(Vec3 p) { move_target_ = p; }
-void Rigidbody::move_rotation(Quat q) { move_rotation_ = glm::normalize(q); }
+void Rigidbody::move_position(Vec3 p) {
+  move_target_ = p;
+}
+void Rigidbody::move_rotation(Quat q) {
+  move_rotation_ = glm::normalize(q);
+}
 
 }  // namespace qb::platform

@@ -11,6 +11,8 @@ namespace qb::platform {
 
 class Collider;
 class Physics3D;
+template <class>
+class PhysicsBinding;
 
 enum class ForceMode : std::uint8_t {
   Force,           // newtons (newton-metres for torque), spread over the next physics step
@@ -52,9 +54,9 @@ enum class CollisionDetection : std::uint8_t {
 // component or hiding its object takes the body out of the world.
 class Rigidbody : public Component {
  public:
-  float mass = 1.0f;          // kg, > 0
-  float drag = 0.0f;          // 1/s, >= 0: each step keeps 1 / (1 + drag * step) of the velocity
-  float angular_drag = 0.05f; // 1/s, >= 0, the same for turning
+  float mass = 1.0f;           // kg, > 0
+  float drag = 0.0f;           // 1/s, >= 0: each step keeps 1 / (1 + drag * step) of the velocity
+  float angular_drag = 0.05f;  // 1/s, >= 0, the same for turning
   bool use_gravity = true;
   bool is_kinematic = false;  // moved only by its transform, its velocity and move_position
   RigidbodyConstraints constraints = RigidbodyConstraints::None;
@@ -82,6 +84,8 @@ class Rigidbody : public Component {
 
  private:
   friend class Physics3D;
+  template <class>
+  friend class PhysicsBinding;
 
   struct Built {  // the fields as last given to the world
     float mass = 1.0f;
@@ -102,7 +106,7 @@ class Rigidbody : public Component {
   std::vector<Collider*> attached_;  // colliders built on this body, in attach order
   Vec3 synced_position_{0.0f};       // the transform's world pose at the last sync
   Quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  Vec3 body_position_{0.0f};         // the body's pose at the last sync
+  Vec3 body_position_{0.0f};  // the body's pose at the last sync
   Quat body_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   // Values given before the body exists (or, for the accelerations, before the step).
   std::optional<Vec3> pending_velocity_;
