@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
                  "KiB of messages queued for one peer before it is closed for not taking them (0: no cap)")
       ->capture_default_str();
   app.add_option("--busy-cpu", options.load.busy_cpu,
-                 "share of a core the loop may use before new parties are refused as relay busy")
+                 "share of a core the loop may need (CPU time plus waits for a core shared with other processes) "
+                 "before new parties are refused as relay busy")
       ->check(CLI::Range(0.05, 1.0))
       ->capture_default_str();
   app.add_option("--busy-pass-ms", options.load.busy_pass_ms,

@@ -35,6 +35,7 @@ struct RelayCore::Peer {
   bool greeted = false;
   std::string nickname = "Player";
   Room* room = nullptr;
+  double entered_at = 0.0;  // when it entered its room
   std::int32_t actor = 0;
   std::deque<double> malformed_times;
 };
@@ -125,6 +126,10 @@ void RelayCore::on_packet(PeerId peer_id, Channel channel, std::span<const std::
   if (it == peers_.end()) return;
   Peer& peer = *it->second;
   ++stats_.packets_received;
+  if (peer.room) {
+    ++stats_.room_packets;
+    if (now_ - peer.entered_at >= config_.settle_seconds) ++stats_.settled_packets;
+  }
 
   if (bytes.size() > max_message_bytes(channel)) {
     ++stats_.oversized;
@@ -372,6 +377,7 @@ void RelayCore::handle(Peer& peer, const LeaveRoom& m) {
 
 void RelayCore::enter_room(Peer& peer, Room& room, bool created) {
   peer.room = &room;
+  peer.entered_at = now_;
   peer.actor = room.next_actor++;
   room.members.push_back({peer.actor, peer.id});  // actors only grow, so the list stays sorted
 
@@ -612,6 +618,15 @@ void RelayCore::send_encoded(PeerId peer, Channel channel) {
 }
 
 // ---------------------------------------------------------------- queries
+
+std::size_t RelayCore::member_count(bool settled_only) const {
+  std::size_t members = 0;
+  for (const auto& entry : peers_) {
+    const Peer& peer = *entry.second;
+    if (peer.room && (!settled_only || now_ - peer.entered_at >= config_.settle_seconds)) ++members;
+  }
+  return members;
+}
 
 bool RelayCore::room_exists(std::string_view name) const { return rooms_.contains(std::string(name)); }
 

@@ -78,6 +78,9 @@ struct RelayConfig {
   // Connections from one address at once; the next is closed with AddressLimit. High enough for a
   // carrier NAT with many players behind one address. 0: no cap.
   std::size_t max_peers_per_address = 1000;
+  // A member counts towards the traffic figures of rooms (RelayStats::settled_packets) once it has
+  // been in its room this long: a party that has just met does not send much yet.
+  double settle_seconds = 1.0;
 };
 
 // Counters since the core was made, for logs and tests.
@@ -85,6 +88,8 @@ struct RelayStats {
   std::uint64_t peers_connected = 0;     // connections seen
   std::uint64_t handshakes_refused = 0;  // wrong app id, wrong version, no Hello
   std::uint64_t packets_received = 0;
+  std::uint64_t room_packets = 0;        // received from members of a room
+  std::uint64_t settled_packets = 0;     // received from members in their room for settle_seconds
   std::uint64_t packets_sent = 0;        // one per recipient
   std::uint64_t malformed = 0;           // undecodable, wrong channel or a relay-to-client type
   std::uint64_t oversized = 0;           // larger than their channel allows (also counted as malformed)
@@ -147,6 +152,8 @@ class RelayCore {
   double now() const { return now_; }
   std::size_t peer_count() const { return peers_.size(); }
   std::size_t room_count() const { return rooms_.size(); }
+  // Peers in a room; with `settled_only`, those in it for config().settle_seconds.
+  std::size_t member_count(bool settled_only = false) const;
   bool room_exists(std::string_view name) const;
   // Active members of a room in actor order; empty when there is no such room.
   std::vector<Member> room_members(std::string_view name) const;

@@ -469,6 +469,23 @@ TEST_F(RelayCoreTest, ARoomBudgetRefusesCreatesPastItAndNothingElse) {
   EXPECT_EQ(core.stats().busy_refusals, 1u);
 }
 
+TEST_F(RelayCoreTest, MembersCountTowardsRoomTrafficOnceSettledInTheirRoom) {
+  core.tick(10.0);
+  party();
+  connect(3, "Lobby");
+  packet(1, Rpc{0, "Early", RpcTarget::Others, {}});
+  packet(3, SetNickname{"StillInTheLobby"});
+  EXPECT_EQ(core.member_count(), 2u);
+  EXPECT_EQ(core.member_count(true), 0u);
+  EXPECT_EQ(core.stats().room_packets, 1u);
+  EXPECT_EQ(core.stats().settled_packets, 0u);
+  core.tick(10.0 + core.config().settle_seconds);
+  packet(2, Rpc{0, "Settled", RpcTarget::Others, {}});
+  EXPECT_EQ(core.member_count(true), 2u);
+  EXPECT_EQ(core.stats().room_packets, 2u);
+  EXPECT_EQ(core.stats().settled_packets, 1u);
+}
+
 TEST_F(RelayCoreTest, ADroppedPeerLeavesItsRoomWithTheReason) {
   party();
   core.drop_peer(2, DisconnectReason::QueueOverflow);

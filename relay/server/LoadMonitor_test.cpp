@@ -58,57 +58,78 @@ TEST(LoadMonitor, PacketRateLimitOnlyWhenSet) {
   EXPECT_TRUE(monitor.busy());
 }
 
-// Feeds windows of 0.25 s with a CPU share and a room count.
+// Feeds windows of 0.25 s: a CPU share, packets a second from outside rooms, from members that have
+// just come in and from settled members, and the settled members.
 class RoomCostTest : public ::testing::Test {
  protected:
   RoomCostTest() : monitor(make_limits()) { monitor.update(sample); }
   static LoadLimits make_limits() {
     LoadLimits limits;
     limits.busy_cpu = 0.75;
-    limits.settle_seconds = 1.0;
     limits.cost_smoothing = 1.0;  // the newest window alone, so the figures are exact
     limits.room_cost_prior = 0.01;
     return limits;
   }
-  void window(double cpu, std::size_t rooms) {
+  struct Traffic {
+    double cpu;
+    double outside;  // packets a second
+    double young;
+    double settled;
+    std::size_t settled_members;
+  };
+  void window(const Traffic& t) {
     sample.now += 0.25;
-    sample.cpu_seconds += cpu * 0.25;
-    sample.rooms = rooms;
+    sample.cpu_seconds += t.cpu * 0.25;
+    sample.packets += static_cast<std::uint64_t>((t.outside + t.young + t.settled) * 0.25);
+    sample.room_packets += static_cast<std::uint64_t>((t.young + t.settled) * 0.25);
+    sample.settled_packets += static_cast<std::uint64_t>(t.settled * 0.25);
+    sample.settled_members = t.settled_members;
     monitor.update(sample);
   }
   LoadSample sample;
   LoadMonitor monitor;
 };
 
-TEST_F(RoomCostTest, BudgetFromTheMeasuredCostOfSettledRooms) {
-  // The prior until the rooms have been watched for a settle time.
-  window(0.5, 400);
+TEST_F(RoomCostTest, BudgetFromWhatSettledMembersSendAndWhatAPacketCosts) {
+  // Too few members to measure: the prior.
+  window({0.1, 1000, 0, 0, 10});
   EXPECT_EQ(monitor.room_budget(), 75u);
-  for (int i = 0; i < 4; ++i) window(0.5, 400);
+  // 400 parties, 40 packets a second from each member, half a core: 1/64000 of a core a packet,
+  // 1/800 a party, 600 parties within 75%.
+  window({0.5, 0, 0, 32000, 800});
   EXPECT_NEAR(monitor.figures().room_cost, 0.00125, 1e-9);
   EXPECT_EQ(monitor.room_budget(), 600u);
-  // 400 rooms arrive at once, before their traffic: the cost stays that of the 400 that carry it
-  // (by rooms held it would halve and let in 600 more).
-  window(0.5, 800);
-  window(0.5, 800);
+  // 400 parties more that do not send yet change nothing: the budget still says 600.
+  window({0.5, 0, 0, 32000, 800});
   EXPECT_EQ(monitor.room_budget(), 600u);
-  // Once settled, the new rooms count with what they really cost.
-  for (int i = 0; i < 4; ++i) window(0.6, 800);
-  EXPECT_NEAR(monitor.figures().room_cost, 0.00075, 1e-9);
-  EXPECT_EQ(monitor.room_budget(), 1000u);
-  // Rooms that end stop counting at once, so the cost per room left goes up (never down).
-  window(0.3, 200);
-  EXPECT_NEAR(monitor.figures().room_cost, 0.0015, 1e-9);
+  // Handshakes and refused parties take their share first: 8000 packets a second outside rooms at
+  // the same cost per packet leave room for 500.
+  window({0.625, 8000, 0, 32000, 800});
+  EXPECT_EQ(monitor.room_budget(), 500u);
+  // Young members' traffic counts in the cost per packet and in rooms, not outside them.
+  window({0.625, 0, 8000, 32000, 800});
+  EXPECT_EQ(monitor.room_budget(), 600u);
 }
 
-TEST_F(RoomCostTest, TooFewRoomsOrNoPriorMeansNoMeasuredLimit) {
-  for (int i = 0; i < 8; ++i) window(0.2, 5);  // too few rooms to measure: the prior holds
-  EXPECT_EQ(monitor.figures().room_cost, 0.0);
-  EXPECT_EQ(monitor.room_budget(), 75u);
+TEST_F(RoomCostTest, WaitingForASharedCoreCountsLikeUsingIt) {
+  // Half the core goes to another process: 0.4 of CPU and 0.4 of waiting is a loop near its limit,
+  // and every party costs twice what the CPU time alone says.
+  sample.wait_seconds += 0.4 * 0.25;
+  window({0.4, 0, 0, 32000, 800});
+  EXPECT_TRUE(monitor.busy());
+  EXPECT_NEAR(monitor.figures().demand, 0.8, 1e-9);
+  EXPECT_NEAR(monitor.figures().room_cost, 0.002, 1e-9);
+  EXPECT_EQ(monitor.room_budget(), 375u);
+}
+
+TEST_F(RoomCostTest, NoTrafficOrNoPriorMeansNoMeasuredLimit) {
   LoadMonitor unlimited{LoadLimits{}};
   EXPECT_EQ(unlimited.room_budget(), std::numeric_limits<std::size_t>::max());
-  // Idle rooms cost next to nothing, but never less than the floor.
-  for (int i = 0; i < 8; ++i) window(0.0, 1000);
+  // Parties that send nothing leave the prior in place (no cost per packet to measure) ...
+  window({0.01, 0, 0, 0, 1000});
+  EXPECT_EQ(monitor.room_budget(), 75u);
+  // ... and ones that send next to nothing cost no less than the floor.
+  window({0.001, 0, 0, 200, 1000});
   EXPECT_EQ(monitor.room_budget(), 75000u);
 }
 

@@ -23,6 +23,17 @@ long long steady_ns() {
       .count();
 }
 
+// Time the calling thread was ready to run and waited for a core (the second figure of its
+// schedstat); 0 when the kernel does not keep it.
+double thread_wait_seconds() {
+  std::FILE* file = std::fopen("/proc/thread-self/schedstat", "r");
+  if (!file) return 0.0;
+  unsigned long long running_ns = 0, waiting_ns = 0;
+  const int read = std::fscanf(file, "%llu %llu", &running_ns, &waiting_ns);
+  std::fclose(file);
+  return read == 2 ? static_cast<double>(waiting_ns) * 1e-9 : 0.0;
+}
+
 double thread_cpu_seconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -333,10 +344,13 @@ void RelayServer::watch_load(double pass_ms) {
   LoadSample sample;
   sample.now = now();
   sample.cpu_seconds = thread_cpu_seconds();
+  sample.wait_seconds = thread_wait_seconds();
   sample.packets = core_->stats().packets_received;
   sample.socket_drops = udp_socket_drops(socket_inode_);
   sample.longest_pass_ms = pass_ms;
-  sample.rooms = core_->room_count();
+  sample.room_packets = core_->stats().room_packets;
+  sample.settled_packets = core_->stats().settled_packets;
+  sample.settled_members = core_->member_count(true);
   const bool changed = monitor_.update(sample);
   const std::size_t budget = monitor_.room_budget();
   if (budget != core_->room_budget()) {
@@ -353,9 +367,9 @@ void RelayServer::watch_load(double pass_ms) {
   if (!changed) return;
   const LoadFigures& f = monitor_.figures();
   if (monitor_.busy()) {
-    spdlog::warn("relay busy (loop at {:.0f}% of a core, longest pass {:.1f} ms, {} datagrams dropped, {:.0f} "
-                 "packets/s): refusing new parties",
-                 f.cpu * 100.0, f.longest_pass_ms, f.socket_drops, f.packet_rate);
+    spdlog::warn("relay busy (loop at {:.0f}% of a core, {:.0f}% with waits for it, longest pass {:.1f} ms, {} "
+                 "datagrams dropped, {:.0f} packets/s): refusing new parties",
+                 f.cpu * 100.0, f.demand * 100.0, f.longest_pass_ms, f.socket_drops, f.packet_rate);
   } else {
     spdlog::info("load back to normal (loop at {:.0f}% of a core): taking new parties again", f.cpu * 100.0);
   }
