@@ -271,13 +271,16 @@ TEST_F(Rig, PanelsEaseInAndScoresPopWithoutDelayingAnything) {
   h.step();
   GameObject* score = testing::find(m(), "Player_1_TimeText");
   ASSERT_TRUE(score);
-  EXPECT_EQ(score->transform().local_scale().x, 1.0f) << "the match's first score does not pop";
-  platform::set_text(score->get_component<platform::Text>()->ref<platform::Text>(), "5");
+  auto* score_text = score->get_component<platform::Text>();
+  const platform::Color own = score_text->color;
+  EXPECT_EQ(score_text->color, own) << "the match's first score does not pop";
+  platform::set_text(score_text->ref<platform::Text>(), "5");
   h.step();
   h.step();
-  EXPECT_GT(score->transform().local_scale().x, 1.0f);
+  EXPECT_NE(score_text->color, own) << "it flashes";
+  EXPECT_EQ(score->transform().local_scale().x, 1.0f) << "and never grows over the name above it";
   h.run_for(0.3);
-  EXPECT_EQ(score->transform().local_scale().x, 1.0f);
+  EXPECT_EQ(score_text->color, own);
 }
 
 // --- floating name labels ------------------------------------------------------------------------

@@ -244,7 +244,7 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
                               Theme::accent, Theme::font_title);
     t.wrap = false;
     t.bold = true;
-    t.game_object().add_component<ScorePop>().swell = 1.12f;  // each new number lands
+    t.game_object().add_component<ScorePop>().swell = 1.12f;  // each new number lands (the badge has room)
     menu.CountDownText = t.ref<Text>();
     menu.CountDownTimerObject = hidden(overlay);
   }
