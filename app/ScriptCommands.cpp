@@ -622,6 +622,20 @@ class LayoutCheckStep final : public ScriptStep {
   Mode mode_;
 };
 
+// Turns the screen (720 x 1280 or 1280 x 720) as a phone turned on its side would: for checking
+// and taking pictures of a screen in the other shape.
+class OrientationStep final : public ScriptStep {
+ public:
+  explicit OrientationStep(platform::Orientation o) : orientation_(o) {}
+  StepResult step(Context& c) override {
+    c.device->set_orientation(orientation_);
+    return done_after_frame();
+  }
+
+ private:
+  platform::Orientation orientation_;
+};
+
 class QuitStep final : public ScriptStep {
  public:
   StepResult step(Context& c) override {
@@ -829,6 +843,16 @@ const std::map<std::string_view, Maker>& makers() {
            return std::make_unique<LayoutCheckStep>(w[0] == "on" ? Mode::On : Mode::Off);
          }
          error = "expected layout-check, layout-check on or layout-check off";
+         return nullptr;
+       }},
+      {"orientation",
+       [](std::string_view rest, std::string& error) -> std::unique_ptr<ScriptStep> {
+         const auto w = words(rest);
+         if (w.size() == 1 && (w[0] == "portrait" || w[0] == "landscape")) {
+           return std::make_unique<OrientationStep>(w[0] == "portrait" ? platform::Orientation::Portrait
+                                                                       : platform::Orientation::Landscape);
+         }
+         error = "expected orientation portrait or orientation landscape";
          return nullptr;
        }},
       {"quit",

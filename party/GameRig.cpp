@@ -1,6 +1,7 @@
 #include "party/GameRig.h"
 
 #include "party/DisplayPlayerName.h"
+#include "party/ScorePop.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Camera.h"
 #include "platform/net/NetworkView.h"
@@ -40,6 +41,7 @@ void name_card(ui::Parent bar, const std::string& name, const std::string& name_
       ui::text(card, score_name, Placement::bottom(hud.height - kNameLineHeight - 20.0f, Theme::space_s),
                hud.score_text, hud.score_font);
   s.bold = true;
+  s.game_object().add_component<ScorePop>();
   card_field = card.game_object().ref();
   name_field = n.ref<Text>();
   score_field = s.ref<Text>();
@@ -134,6 +136,7 @@ OnlineMenus build_menus(Scene& scene, MenuController& menu, PartyManager& party,
   o.leave = actions.leave;
   o.leave_label = options.leave_label;
   o.countdown_blocks_input = options.countdown_blocks_input;
+  o.countdown_badge = options.countdown_badge;
   OnlineMenus menus = build_online_menus(scene, menu, party, game, o);
   menus.game_layer = &ui::element(*menus.game_play_screen, "GameLayer", Placement::fill());
   build_hud(*menus.game_play_screen, menu, options.hud);

@@ -71,6 +71,8 @@ struct RigOptions {
   std::string replay_label = "Play again";
   std::string leave_label = "Leave";
   bool countdown_blocks_input = true;  // false: taps reach the game during the in-game countdown
+  // The in-game countdown's round badge, in screen reference units (centred by default).
+  platform::Placement countdown_badge = platform::Placement::centered(320, 320);
   // Where the gameplay screen's "MatchMenuButton" goes (when the game names a method for it).
   platform::Placement match_menu_placement = platform::Placement::at(
       platform::Anchor::BottomLeft, {200.0f, 64.0f}, {platform::Theme::screen_margin, -40.0f});

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "party/DisplayPlayerName.h"
+#include "party/ResultBoard.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/SceneRegistry.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/LayoutCheck.h"
 #include "platform/ui/UiBuilder.h"
+#include "platform/ui/UiRefs.h"
 #include "platform/ui/UiSystem.h"
 #include "shell/ProfileKeys.h"
 #include "shell/Soundmanager.h"
@@ -56,8 +59,15 @@ class RigGame : public MatchFlow {
     if (auto* m = menu()) m->UiUpdateCall("Gameplay");
   }
   void MainMenu() {}
+  // The end of a match as a first-family game shows it: the verdict, then its card.
+  void finish() {
+    show_result(Player_1_Score, Player_2_Score);
+    if (auto* m = menu()) platform::show(m->ResultsPanel);
+  }
 
  protected:
+  std::string result_value(int player) override { return std::to_string(*score_of(player)) + " pts"; }
+  std::string result_target(int winner) override { return winner == 2 ? "Most points wins" : ""; }
   int* score_of(int player) override {
     return player == 1 ? &Player_1_Score : player == 2 ? &Player_2_Score : nullptr;
   }
@@ -165,6 +175,113 @@ TEST_F(Rig, OnlineTheFlowWritesBothNamesAndScoresOnBothDevices) {
     EXPECT_EQ(text(*d, "Player_2_TimeText"), "4");
     EXPECT_EQ(text(*d, "Player_2_Name_DisplayText"), "Bob") << "the floating labels carry the names";
   }
+}
+
+// The result card's board: a row per player with the name and the game's value, the winner's row
+// marked, the target line; alone one row with the own nickname.
+TEST_F(Rig, ResultBoardShowsBothPlayersOnlineAndTheOwnRowAlone) {
+  open();
+  ASSERT_FALSE(testing::make_party(h).empty());
+  ASSERT_TRUE(h.run_until([&] { return game(m()).starts == 1 && game(f()).starts == 1; }, 10));
+  game(m()).finish();
+  game(f()).finish();
+  h.step();
+  for (Device* d : {&m(), &f()}) {
+    EXPECT_EQ(text(*d, "ResultsName1"), "Ann");
+    EXPECT_EQ(text(*d, "ResultsValue1"), "3 pts");
+    EXPECT_EQ(text(*d, "ResultsName2"), "Bob");
+    EXPECT_EQ(text(*d, "ResultsValue2"), "4 pts");
+    EXPECT_EQ(text(*d, "ResultsTarget"), "Most points wins");
+    auto* menu = d->instances().get<MenuController>();
+    EXPECT_EQ(menu->ResultsBoard->value[1]->color, platform::Theme::accent) << "player 2 won";
+    EXPECT_EQ(menu->ResultsBoard->value[0]->color, platform::Theme::text);
+  }
+  EXPECT_TRUE(active(m(), "YoulosePanel"));
+  EXPECT_TRUE(active(f(), "YouWinPanel"));
+
+  // Alone: the own row only, and no target line for a player-1 win.
+  testing::Harness solo(options(0.0));
+  shell::set(solo.master().settings(), shell::kPlayerName, "Cy");
+  solo.load_scene(kRigScene);
+  solo.step();
+  ASSERT_TRUE(click(solo.master(), "PlayButton"));
+  solo.master().scene()->find_component<RigGame>()->Player_1_Score = 7;
+  solo.master().scene()->find_component<RigGame>()->finish();
+  solo.step();
+  EXPECT_EQ(text(solo.master(), "ResultsName1"), "Cy");
+  EXPECT_EQ(text(solo.master(), "ResultsValue1"), "7 pts");
+  EXPECT_TRUE(active(solo.master(), "ResultsRow1"));
+  EXPECT_FALSE(active(solo.master(), "ResultsRow2"));
+  EXPECT_FALSE(active(solo.master(), "ResultsTarget"));
+}
+
+// The verdict banners and the results card keep clear of the HUD's name cards and of each other,
+// on a portrait and on a landscape screen, and pass the layout check.
+TEST_F(Rig, ResultBannersAndCardKeepClearOfTheHud) {
+  open();
+  ASSERT_FALSE(testing::make_party(h).empty());
+  ASSERT_TRUE(h.run_until([&] { return game(m()).starts == 1; }, 10));
+  game(m()).finish();
+  for (const char* banner : {"YoulosePanel", "DrawPanel"}) {  // a second banner shares the row
+    platform::show(testing::find(m(), banner)->ref());
+  }
+  auto screen_rect = [&](const std::string& name) {
+    GameObject* o = testing::find(m(), name);
+    if (name == "Card") o = &testing::find(m(), "ResultsArea")->transform().children().front()->game_object();
+    return o->get_component<platform::RectTransform>()->screen_rect();
+  };
+  for (const auto orientation : {platform::Orientation::Portrait, platform::Orientation::Landscape}) {
+    m().set_orientation(orientation);
+    h.run_for(0.3);
+    const std::vector<const char*> hud = {"Player_1NameOBJ", "GameTimeCard", "Player_2NameOBJ"};
+    const std::vector<const char*> results = {"YoulosePanel", "DrawPanel", "Card"};
+    for (const char* r : results) {
+      for (const char* c : hud) {
+        EXPECT_TRUE(screen_rect(r).intersect(screen_rect(c)).empty()) << r << " covers " << c;
+      }
+    }
+    EXPECT_TRUE(screen_rect("YoulosePanel").intersect(screen_rect("DrawPanel")).empty());
+    EXPECT_TRUE(screen_rect("DrawPanel").intersect(screen_rect("Card")).empty());
+    std::vector<std::string> problems;
+    for (const auto& problem : platform::check_layout(*m().subsystem<platform::UiSystem>())) {
+      problems.push_back(platform::describe(problem));
+    }
+    EXPECT_EQ(problems, std::vector<std::string>{}) << static_cast<int>(orientation);
+  }
+}
+
+// Feedback that moves only the look: a popup eases in (its buttons work from its first frame), and
+// a HUD score pops when it changes, then both settle exactly.
+TEST_F(Rig, PanelsEaseInAndScoresPopWithoutDelayingAnything) {
+  open();
+  GameObject* code_panel = testing::find(m(), "IntroduceCodePanel");
+  code_panel->set_active(true);
+  h.step();
+  EXPECT_LT(code_panel->transform().local_scale().x, 1.0f) << "still easing in";
+  EXPECT_LT(code_panel->get_component<platform::CanvasGroup>()->alpha, 1.0f);
+  ASSERT_TRUE(click(m(), "CodeBackButton")) << "its buttons work while it eases in";
+  GameObject* menu_root = testing::find(m(), "MultiplayerManiMenu");
+  ASSERT_TRUE(menu_root->active_self());
+  EXPECT_FALSE(code_panel->active_self());
+  h.run_for(0.3);
+  EXPECT_EQ(menu_root->transform().local_scale().x, 1.0f);
+  EXPECT_EQ(menu_root->get_component<platform::CanvasGroup>()->alpha, 1.0f);
+
+  menu_root->set_active(false);
+  ASSERT_TRUE(click(m(), "PlayButton"));
+  h.step();
+  GameObject* score = testing::find(m(), "Player_1_TimeText");
+  ASSERT_TRUE(score);
+  auto* score_text = score->get_component<platform::Text>();
+  const platform::Color own = score_text->color;
+  EXPECT_EQ(score_text->color, own) << "the match's first score does not pop";
+  platform::set_text(score_text->ref<platform::Text>(), "5");
+  h.step();
+  h.step();
+  EXPECT_NE(score_text->color, own) << "it flashes";
+  EXPECT_EQ(score->transform().local_scale().x, 1.0f) << "and never grows over the name above it";
+  h.run_for(0.3);
+  EXPECT_EQ(score_text->color, own);
 }
 
 // --- floating name labels ------------------------------------------------------------------------
@@ -379,7 +496,7 @@ TEST_F(Rig, SharedPanelsPassTheLayoutCheckInBothOrientations) {
       // The party countdown shows in the lobby.
       GameObject* lobby = std::string(panel) == "CountDownpanel" ? testing::find(m(), "GenerateCodePanel") : nullptr;
       if (lobby) lobby->set_active(true);
-      h.step();
+      h.run_for(0.3);  // the check looks at settled screens: the panels have eased in
       std::vector<std::string> problems;
       for (const auto& problem : platform::check_layout(*m().subsystem<platform::UiSystem>())) {
         problems.push_back(platform::describe(problem));

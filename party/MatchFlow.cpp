@@ -1,10 +1,12 @@
 #include "party/MatchFlow.h"
 
 #include <cassert>
+#include <optional>
 #include <utility>
 
 #include "party/DisplayPlayerName.h"
 #include "party/MenuController.h"
+#include "party/ResultBoard.h"
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
@@ -135,6 +137,7 @@ void MatchFlow::begin_match() {
     hide(m->ReplayRequestRejected);
     hide_result_panels();
     hide(m->ResultsPanel);
+    if (ResultBoard* b = m->ResultsBoard.get()) b->clear();
   }
 }
 
@@ -196,7 +199,26 @@ void MatchFlow::show_result(int player_1_score, int player_2_score) {
     show(m->DrawPanel);
   }
   if (auto* a = ads()) a->show_banner();
+  write_result_board(player_1_score > player_2_score ? 1 : player_2_score > player_1_score ? 2 : 0);
   release_held_request();
+}
+
+void MatchFlow::write_result_board(int winner) {
+  auto* m = menu();
+  if (ResultBoard* b = m ? m->ResultsBoard.get() : nullptr) write_result_board(*b, winner);
+}
+
+void MatchFlow::write_result_board(ResultBoard& board, int winner) {
+  const bool alone = !shell::online(device().settings());
+  std::optional<ResultBoard::Row> rows[2];
+  for (int n = 1; n <= (alone ? 1 : 2); ++n) {
+    std::string v = result_value(n);
+    if (v.empty()) continue;
+    rows[n - 1] = ResultBoard::Row{alone ? shell::nickname(device().settings()) : player_name(n), std::move(v),
+                                   winner == n};
+  }
+  board.show_rows(rows[0], rows[1]);
+  board.show_target(result_target(winner));
 }
 
 std::string MatchFlow::results_text(int winner) {
@@ -306,6 +328,7 @@ void MatchFlow::announce_outcome(int winner) {
   auto* m = menu();
   if (!m) return;
   set_text(m->ResultsText, results_text(winner));
+  write_result_board(winner);
   show(m->ResultsPanel);
   if (traits_.results_show_replay_button) show(ReplayRequestButton);
   show_outcome_panels(winner);

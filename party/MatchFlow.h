@@ -20,6 +20,7 @@ class Text;
 namespace qb::party {
 
 class MenuController;
+class ResultBoard;
 using platform::Ref;
 
 // How one game's manager follows the shared online match flow (its rows of tables A and B).
@@ -185,6 +186,12 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   virtual void on_results(int /*winner*/) {}
   // Second family: the result line in ResultsText.
   virtual std::string results_text(int winner);
+  // The results board (party/ResultBoard.h): each player's score or time as the card shows it
+  // (empty, the default: no rows, as where ResultsText already lists both), and a line on what
+  // decided the match or what was needed ("5 points were needed"; empty: none). `winner` is 1, 2,
+  // 0 for a draw, or -1 when the game has no winner to name.
+  virtual std::string result_value(int /*player_number*/) { return {}; }
+  virtual std::string result_target(int /*winner*/) { return {}; }
   // First family and own flow: the other member left during the match or at its results (the
   // match itself goes on; Stop at 9 ends its wait for the other time here).
   virtual void on_other_left() {}
@@ -224,6 +231,12 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   // Shows win, lose or draw from this device's point of view (player 1 is the master client),
   // once per match; the other result panels are hidden first.
   void show_result(int player_1_score, int player_2_score);
+  // Fills the results card's board (or `board`, a game's own dialog) from result_value and
+  // result_target: online a row per player, player 1 (the master client) first, names by
+  // position; alone the own row with the own nickname. The second family's announcement and
+  // show_result call it; a game that writes its own result calls it after.
+  void write_result_board(int winner);
+  void write_result_board(ResultBoard& board, int winner);
   // "4", "3", "2", "1", "0" (or "GO!"), one second each, then `begin_play`.
   platform::Routine in_game_countdown();
   // The nickname of player 1 (the master client) or player 2 (the other member); empty if absent.

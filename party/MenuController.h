@@ -20,6 +20,7 @@ class Soundmanager;
 namespace qb::party {
 
 class DisplayPlayerName;
+class ResultBoard;
 using platform::Ref;
 using PanelRef = Ref<platform::GameObject>;
 using TextRef = Ref<platform::Text>;
@@ -103,6 +104,8 @@ class MenuController : public platform::Component {
   PanelRef YouWinPanel;
   PanelRef YoulosePanel;
   PanelRef DrawPanel;
+  // The results card's rows and target line (party/ResultBoard.h); MatchFlow fills it.
+  Ref<ResultBoard> ResultsBoard;
 
   // The game manager's single-player start, called by Play (set by the rig).
   std::function<void()> single_player_start;

@@ -3,10 +3,14 @@
 #include "party/MatchFlow.h"
 #include "party/MenuController.h"
 #include "party/PartyManager.h"
+#include "party/PanelEase.h"
 #include "party/PlayerStrap.h"
+#include "party/ResultBoard.h"
+#include "party/ScorePop.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkService.h"
+#include "platform/ui/OrientedPlacement.h"
 #include "platform/ui/UiBuilder.h"
 
 namespace qb::party {
@@ -18,6 +22,17 @@ namespace {
 constexpr float kCardWidth = 600.0f;
 constexpr float kButtonWidth = 520.0f;
 constexpr float kScreenWidth = 720.0f;  // portrait reference width
+// Results, below the HUD's name cards (their bottom edge: the screen margin plus the rig's 150).
+constexpr float kBelowHud = 206.0f;      // reference units from the top
+constexpr float kBannerHeight = 104.0f;
+constexpr float kBannerGap = 16.0f;      // between the banner and the card
+const Placement kBannersPortrait = Placement::at(Anchor::Top, {kCardWidth, kBannerHeight}, {0, kBelowHud});
+const Placement kBannersLandscape =
+    Placement::at(Anchor::TopLeft, {460.0f, kBannerHeight}, {Theme::screen_margin, kBelowHud});
+// The area the results card hangs in: under the banner, or right of it on a wide screen.
+const Placement kResultsAreaPortrait =
+    Placement::stretch({0, kBelowHud + kBannerHeight + kBannerGap, 0, 0});
+const Placement kResultsAreaLandscape = Placement::stretch({520.0f, kBelowHud, Theme::screen_margin, 0});
 constexpr int kNicknameLimit = 24;      // characters; the longest nickname the relay carries
 
 // A click handler that calls `method` on a component while it lives.
@@ -59,6 +74,7 @@ GameObject& popup(ui::Parent parent, const std::string& name, float height, Game
   GameObject& root = element(parent, name, Placement::fill());
   ui::scrim(root, "Scrim");
   Panel& card = ui::card(root, "Card", Placement::centered(kCardWidth, height));
+  root.add_component<PanelEase>();
   *root_out = &root;
   LayoutGroup& column = ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m);
   column.hug_parent = true;
@@ -226,25 +242,43 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
     Panel& scrim = ui::scrim(overlay, "Scrim", Color::rgba8(8, 10, 22, 120));
     scrim.raycast_target = options.countdown_blocks_input;
     // A round badge of its own, so the number never runs through what the game shows behind it.
-    Panel& badge = ui::card(overlay, "CountDownBadge", Placement::centered(320, 320));
+    Panel& badge = ui::card(overlay, "CountDownBadge", options.countdown_badge);
     badge.corner_radius = Theme::radius_pill;
     Text& t = ui::fitted_text(badge, "CountDownText", Placement::stretch(Theme::space_m), "", Theme::font_huge,
                               Theme::accent, Theme::font_title);
     t.wrap = false;
     t.bold = true;
+    t.game_object().add_component<ScorePop>().swell = 1.12f;  // each new number lands (the badge has room)
     menu.CountDownText = t.ref<Text>();
     menu.CountDownTimerObject = hidden(overlay);
   }
 
   // --- results ---------------------------------------------------------------------------------
+  // The verdict banner and the results card sit below the HUD's name cards (portrait: one above the
+  // other; landscape: side by side), so the names and scores they tell about stay in view.
   if (options.results) {
-    GameObject& col = popup(canvas, "ResultsPanel", 620, &root);
+    root = &element(canvas, "ResultsPanel", Placement::fill());
+    ui::scrim(*root, "Scrim");
+    root->add_component<PanelEase>();
+    GameObject& area = element(*root, "ResultsArea", kResultsAreaPortrait);
+    auto& oriented = area.add_component<OrientedPlacement>();
+    oriented.portrait = kResultsAreaPortrait;
+    oriented.landscape = kResultsAreaLandscape;
+    // Hangs from the top of its area and grows down with what it holds (shrunk to fit a short area).
+    Panel& card = ui::card(area, "Card", Placement::at(Anchor::Top, {kCardWidth, 620}));
+    LayoutGroup& column = ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m);
+    column.hug_parent = true;
+    column.fit_screen = true;
+    GameObject& col = column.game_object();
     out.results_card = &col;
     line(col, "ResultsTitle", "Results", 60, Theme::font_heading);
     Text& rt = line(col, "ResultsText", "", 170, Theme::font_body);
     rt.best_fit = true;
     rt.max_size = Theme::font_heading;
+    // The game's lines stay whole: a long name shrinks the text rather than breaking a line.
+    rt.wrap = false;
     menu.ResultsText = rt.ref<Text>();
+    menu.ResultsBoard = build_result_board(col).ref<ResultBoard>();
     if (options.replay) {
       Button& replay = action(col, "ReplayButton", options.replay_label, options.replay, ButtonStyle::accent());
       // The second family hides it when the other player leaves.
@@ -254,15 +288,23 @@ OnlineMenus build_online_menus(Scene& scene, MenuController& menu, PartyManager&
            ButtonStyle::secondary());
     menu.ResultsPanel = hidden(*root);
 
-    auto banner = [&](const char* name, const char* text, Color color, float y) {
-      Panel& p = ui::card(canvas, name, Placement::at(Anchor::Top, {kCardWidth, 130}, {0, y}), color);
-      Text& t = ui::text(p, "Label", Placement::fill(), text, Theme::font_title, Theme::text_on_accent);
+    // One row: a win and a draw shown together (Stop at 9's equal times) share it.
+    LayoutGroup& banners = ui::hstack(canvas, "ResultBanners", kBannersPortrait, Theme::space_s);
+    banners.oriented = LayoutGroup::Oriented{kBannersPortrait, kBannersLandscape};
+    auto banner = [&](const char* name, const char* text, Color color) {
+      Panel& p = ui::flex(ui::card(banners, name, Placement::sized(0, kBannerHeight), color));
+      Text& t = ui::fitted_text(p, "Label", Placement::stretch({Theme::space_m, 0}), text, Theme::font_title,
+                                Theme::text_on_accent, Theme::font_caption);
+      t.wrap = false;
       t.bold = true;
+      auto& ease = p.game_object().add_component<PanelEase>();
+      ease.from_scale = 0.8f;  // the verdict lands with a little more swing
+      ease.seconds = 0.2f;
       return hidden(p.game_object());
     };
-    menu.YouWinPanel = banner("YouWinPanel", "You win!", Theme::success, 110);
-    menu.YoulosePanel = banner("YoulosePanel", "You lose", Theme::danger, 110);
-    menu.DrawPanel = banner("DrawPanel", "Draw!", Theme::accent, 250);
+    menu.YouWinPanel = banner("YouWinPanel", "You win!", Theme::success);
+    menu.YoulosePanel = banner("YoulosePanel", "You lose", Theme::danger);
+    menu.DrawPanel = banner("DrawPanel", "Draw!", Theme::accent);
   }
 
   // --- the replay handshake ------------------------------------------------------------------------

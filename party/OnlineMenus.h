@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/Placement.h"
+
 namespace qb::platform {
 class GameObject;
 class Scene;
@@ -27,6 +29,9 @@ struct OnlineMenuOptions {
   std::function<void()> leave;             // the results' second button; unset: the menu's Replay
   std::string leave_label = "Leave";
   bool countdown_blocks_input = true;      // the in-game countdown's dimming layer swallows taps
+  // Where the in-game countdown's round badge sits on the screen (a game moves it clear of its own
+  // controls).
+  platform::Placement countdown_badge = platform::Placement::centered(320, 320);
 };
 
 struct OnlineMenus {

@@ -4,6 +4,7 @@
 
 #include "games/balloon_pop/Balloon.h"
 #include "games/balloon_pop/MainMenuScript.h"
+#include "party/ResultBoard.h"
 #include "platform/ads/AdService.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
@@ -69,6 +70,22 @@ int* GamePlay::score_of(int player_number) {
   if (player_number == 1) return &Player_1_Score;
   if (player_number == 2) return &Player_2_Score;
   return nullptr;
+}
+
+std::string GamePlay::result_value(int player_number) {
+  const int* score = score_of(player_number);
+  return score ? std::to_string(*score) : std::string();
+}
+
+void GamePlay::write_dialog_board(GameObject& dialog, int winner) {
+  auto* board = dialog.get_component_in_children<party::ResultBoard>(true);
+  if (!board) return;
+  if (IsMP) {
+    write_result_board(*board, winner);
+    return;
+  }
+  board->show_rows(party::ResultBoard::Row{shell::nickname(device().settings()), std::to_string(user_score), winner == 1},
+                   party::ResultBoard::Row{"Computer", std::to_string(opponent_score), winner == 2});
 }
 
 void GamePlay::stop_match_routines() {
@@ -199,7 +216,10 @@ void GamePlay::Check_Game_Results() {
   // A tie is a loss against the computer.
   const PanelRef& dialog = user_score > opponent_score ? level_clear_dialogue : level_fail_dialogue;
   show(dialog);
-  if (GameObject* d = dialog.get()) Scale_Object(*d);
+  if (GameObject* d = dialog.get()) {
+    write_dialog_board(*d, user_score > opponent_score ? 1 : 2);
+    Scale_Object(*d);
+  }
 }
 
 void GamePlay::Scale_Object(GameObject& ob) {
@@ -339,7 +359,10 @@ platform::Routine GamePlay::DelayedResultsForMP() {
                            : mine == theirs ? level_Draw_dialogue
                                             : level_fail_dialogue;
   show(dialog);
-  if (GameObject* d = dialog.get()) Scale_Object(*d);
+  if (GameObject* d = dialog.get()) {
+    write_dialog_board(*d, Player_1_Score > Player_2_Score ? 1 : Player_2_Score > Player_1_Score ? 2 : 0);
+    Scale_Object(*d);
+  }
   results_shown();
 }
 

@@ -98,6 +98,7 @@ class GamePlay : public party::MatchFlow {
   // The relay is gone: the match stops and a panel with a way back says so.
   void OnDisconnected(const std::string& cause) override;
   int* score_of(int player_number) override;
+  std::string result_value(int player_number) override;
   void on_replay_confirmed() override;
   void begin_play() override;
 
@@ -121,6 +122,8 @@ class GamePlay : public party::MatchFlow {
   bool unlist(const platform::GameObject& balloon);
   void show_score(const TextRef& text, int score);
   void stop_match_routines();
+  // Fills the shown dialog's board: both players' balloons (the computer's alone).
+  void write_dialog_board(platform::GameObject& dialog, int winner);
 };
 
 }  // namespace qb::games::balloon_pop

@@ -10,6 +10,8 @@
 #include "games/balloon_pop/MainMenuScript.h"
 #include "games/balloon_pop/NetworkManager.h"
 #include "party/GameRig.h"
+#include "party/ResultBoard.h"
+#include "party/ScorePop.h"
 #include "platform/render/model/SpriteRenderer.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/NumberText.h"
@@ -103,6 +105,7 @@ Text& score_card(GameObject& screen, const char* card_name, Anchor anchor, float
            Theme::font_caption, color);
   Text& score = ui::text(card, score_name, Placement::bottom(100, Theme::space_s), "0", Theme::font_title);
   score.bold = true;
+  score.game_object().add_component<party::ScorePop>();
   Panel& names = ui::panel(card, name_panel, Placement::top(54, Theme::space_xs), Theme::surface, Theme::radius_small);
   ui::fitted_text(names, std::string(name_panel) + "Label", Placement::stretch({Theme::space_xs, 0}), "",
                   Theme::font_caption, color, 16.0f);
@@ -121,9 +124,12 @@ GameObject& result_dialog(GameObject& screen, const char* name, const char* verd
   card.border_color = color;
   card.border_width = Theme::border_width;
   auto& col = ui::vstack(card, "Column", Placement::stretch(Theme::space_l), Theme::space_m);
+  col.hug_parent = true;  // the card grows with the score rows
+  col.fit_screen = true;
   Text& title = ui::text(col, std::string(name) + "Title", Placement::sized(0, 100), verdict, Theme::font_title, color);
   title.bold = true;
-  ui::text(col, std::string(name) + "Text", Placement::sized(0, 90), line, Theme::font_body, Theme::text_muted);
+  ui::text(col, std::string(name) + "Text", Placement::sized(0, 60), line, Theme::font_body, Theme::text_muted);
+  party::build_result_board(col);
   ui::button(col, replay_name, Placement::sized(0, Theme::button_height), "Play again",
              [g = game.ref<GamePlay>()] {
                if (g) g->Replay();

@@ -117,7 +117,7 @@ void build_scene(Scene& scene) {
   options.hud.clock = true;
   options.hud.clock_text = std::to_string(GamemanagerMatch3::kGameTime);
   options.match_menu_placement =
-      Placement::at(Anchor::TopLeft, {160.0f, 56.0f}, {Theme::screen_margin, 170.0f});
+      Placement::at(Anchor::TopLeft, {160.0f, 56.0f}, {Theme::screen_margin, 206.0f});  // under the HUD cards
   auto rig = party::build_game_rig<GamemanagerMatch3, MainemnuMatch3, NetworkManagerMatch3>(
       scene, options,
       {.replay = &GamemanagerMatch3::SendReplayRequest, .match_menu = &GamemanagerMatch3::MainMenu});

@@ -1,6 +1,7 @@
 #include "games/score_it/Ball.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "games/score_it/ScoreitGameManager.h"
 #include "platform/anim/Animator.h"
@@ -85,7 +86,9 @@ void Ball::on_collision_enter(const platform::Collision&) {
   isPerfect = false;
 }
 
-void Ball::on_tap() { touchTheBall = true; }
+void Ball::on_tap() {
+  touchTheBall = true;
+}
 
 void Ball::on_trigger_enter(const platform::Collision& c) {
   platform::GameObject* other = c.other.get();
@@ -102,8 +105,14 @@ void Ball::on_trigger_enter(const platform::Collision& c) {
     } else {
       award(kPoints);
     }
-  } else if (auto* col = coll.get()) {
-    col->set_enabled(false);
+  } else {
+    if (auto* col = coll.get()) col->set_enabled(false);
+    // A miss lands on the court's far edge: a small hop there while it shrinks away, rather than
+    // dropping on through the floor.
+    if (auto* rb = rig.get()) {
+      const platform::Vec2 v = rb->velocity();
+      rb->set_velocity({v.x * kLandingKeep, std::abs(v.y) * kLandingHop});
+    }
   }
   if (auto* a = anim.get()) a->set_trigger("disappear");
   device().destroy(game_object(), kEndSeconds);

@@ -26,6 +26,8 @@ class Ball : public platform::Component {
   static constexpr int kPerfectPoints = 2;
   static constexpr int kPoints = 1;
   static constexpr float kEndSeconds = 0.2f;  // from scoring or missing until the ball is gone
+  static constexpr float kLandingKeep = 0.3f;  // of its sideways speed a missed ball keeps on landing
+  static constexpr float kLandingHop = 0.2f;   // of its falling speed it hops back up
   static constexpr int kFallingSortingOrder = 0;
 
   platform::Vec3 scaleTo{1.0f};

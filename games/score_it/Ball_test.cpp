@@ -4,6 +4,7 @@
 #include "games/score_it/ScoreitFixture.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics2d/CircleCollider2D.h"
+#include "platform/physics2d/Rigidbody2D.h"
 
 namespace qb::games::score_it {
 namespace {
@@ -78,7 +79,12 @@ TEST_F(Scoring, AMissEndsInTheFailZoneWithoutPoints) {
   ASSERT_TRUE(h.run_until([&] { return !ball || ball->get_component<Ball>()->end; }, 3.0));
   ASSERT_TRUE(ball);
   EXPECT_FALSE(ball->get_component<platform::CircleCollider2D>()->enabled());
-  EXPECT_NEAR(ball->transform().position().y, -1.0f + 0.25f + 0.26f, 0.35f) << "it ended on the Fail line";
+  // On the Fail line at the court's far edge (the floor's edge at -2.42), not in mid-air above it,
+  // and it hops up there instead of dropping on.
+  const float y = ball->transform().position().y;
+  EXPECT_LT(y, -2.0f) << "it fell to the floor";
+  EXPECT_GT(y, -2.95f) << "it ended at the Fail line, on the court's far edge";
+  EXPECT_GE(ball->get_component<platform::Rigidbody2D>()->velocity().y, 0.0f);
   h.run_for(0.25);
   EXPECT_FALSE(ball);
   EXPECT_EQ(game(0).Player_1_Score, 0);

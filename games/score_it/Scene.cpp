@@ -58,7 +58,7 @@ constexpr float kRimRadius = 0.09f;
 constexpr float kSuccessWidth = 1.4f;
 constexpr float kSuccessHeight = 0.2f;
 constexpr float kSuccessDepth = 0.3f;     // below the rim line
-constexpr float kFailY = -1.0f;           // a missed ball ends when it drops through this line
+constexpr float kFailY = -2.65f;          // a missed ball ends as it reaches the court's far edge
 constexpr float kFailWidth = 30.0f;
 constexpr float kFailHeight = 0.5f;
 
@@ -81,6 +81,7 @@ constexpr Color kFloorColor = Color::rgba8(176, 108, 60);
 constexpr Color kFloorEdgeColor = Color::rgba8(206, 138, 84);
 constexpr Color kCourtLineColor = Color::rgba8(245, 247, 255, 110);
 constexpr Color kHintColor = Color::rgba8(255, 236, 214);
+constexpr Color kHintPillColor = Color::rgba8(90, 48, 22, 200);
 
 
 // A picture on a new object under `parent` (or at the root) at `at`, turned `degrees` about z.
@@ -255,8 +256,12 @@ void build_scene(Scene& scene) {
   shooter.fireSound = "flap";
   build_court(scene, shooter);
   build_menu_picture(*rig.menus.main_menu_screen);
-  ui::text(*rig.menus.game_play_screen, "ShootHint", Placement::at(Anchor::Bottom, {440, 40}, {0, -150}),
-           "Tap the ball, then flick it up!", Theme::font_caption, kHintColor);
+  // On a pill of its own, so the court's lines never run through it; gone after the first shot.
+  Panel& hint = ui::panel(*rig.menus.game_play_screen, "ShootHintPill",
+                          Placement::at(Anchor::Bottom, {460, 52}, {0, -144}), kHintPillColor, Theme::radius_pill);
+  hint.raycast_target = false;  // never in the way of a flick
+  ui::text(hint, "ShootHint", Placement::fill(), "Tap the ball, then flick it up!", Theme::font_caption, kHintColor);
+  shooter.hint = hint.game_object().ref();
 }
 
 // The hub's tile: the menu's backboard, rim and ball, small.

@@ -1,5 +1,7 @@
 #include "games/score_it/ScoreitGameManager.h"
 
+#include "games/score_it/Basket.h"
+
 #include "games/score_it/Ball.h"
 #include "games/score_it/MainMenuScoreit.h"
 #include "games/score_it/TheBall.h"
@@ -53,6 +55,7 @@ void ScoreitGameManager::StartGame() {
     if (shooter) shooter->SpawnSPBall();
   }
   State = GameState::Playing;
+  show_basket(true);
   auto* m = instance<MainMenuScoreit>();
   // A new match starts with a full clock on the display (the timer writes it from the first second).
   if (m) set_text(m->GameTimeText, std::to_string(kMatchSeconds));
@@ -120,6 +123,12 @@ int* ScoreitGameManager::score_of(int player_number) {
   return nullptr;
 }
 
+std::string ScoreitGameManager::result_target(int /*winner*/) {
+  if (IsMP) return {};
+  const std::string needed = std::to_string(kSinglePlayerWinScore) + " points were needed";
+  return Player_1_Score < kSinglePlayerWinScore ? needed + " to win" : needed + ": made it!";
+}
+
 void ScoreitGameManager::GameOver() {
   // Each device hears "GameOver" twice (both run the clock); the first one decides.
   if (IsMP && result_already_shown()) return;
@@ -140,11 +149,18 @@ void ScoreitGameManager::GameOver() {
       show(m->ResultsPanel);
       set_text(m->ResultsText, "Your Score Is \n" + std::to_string(Player_1_Score));
       show(Player_1_Score < kSinglePlayerWinScore ? m->YoulosePanel : m->YouWinPanel);
+      write_result_board(Player_1_Score < kSinglePlayerWinScore ? -1 : 1);
     }
   }
   if (auto* shooter = instance<TheBall>()) shooter->StopSpawning();
+  // The results card stands on an empty court: no backboard peeking out between it and the banner.
+  show_basket(false);
   // At once, so the results are never drawn with a ball still on the court.
   for (Ball* b : scene().find_components<Ball>(true)) device().destroy_immediate(b->game_object());
+}
+
+void ScoreitGameManager::show_basket(bool on) {
+  if (auto* basket = scene().find_component<Basket>(true)) basket->game_object().set_active(on);
 }
 
 void ScoreitGameManager::Restartgame() {

@@ -48,9 +48,11 @@ class ScoreitGameManager : public party::MatchFlow {
  protected:
   void multiplayer_start() override { StartGame_MP(); }
   int* score_of(int player_number) override;
+  std::string result_target(int winner) override;
   void begin_play() override;
 
  private:
+  void show_basket(bool on);
   platform::Routine StartGameTimer();
 };
 

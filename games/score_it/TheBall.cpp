@@ -81,6 +81,7 @@ void TheBall::Fire() {
     rb->add_force(direction * force, platform::ForceMode2D::Force);
   }
   if (auto* ball = b->get_component<score_it::Ball>()) ball->Fire();
+  if (auto* h = hint.get()) h->set_active(false);
   if (auto* rb = rigBall.get()) rb->add_torque(direction.x > 0.0f ? -kShotTorque : kShotTorque);
 
   Ball.reset();

@@ -45,6 +45,8 @@ class TheBall : public platform::Component {
   Vec2 direction{0.0f};
   Ref<platform::GameObject> Ball;
   Ref<platform::Camera> camera;
+  // The "how to shoot" hint: it goes once the player has shot (set by the scene; may be unset).
+  Ref<platform::GameObject> hint;
 
   void awake() override;
   void start() override;

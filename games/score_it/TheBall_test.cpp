@@ -55,8 +55,11 @@ TEST_F(Shooting, OnlyATappedBallCanBeShotAndEachBallNeedsItsOwnTap) {
   ASSERT_NE(waiting(0), nullptr);
   EXPECT_FALSE(waiting(0)->touchTheBall);
   EXPECT_FALSE(waiting(0)->fire);
+  ASSERT_TRUE(shooter(0).hint);
+  EXPECT_TRUE(shooter(0).hint->active_self()) << "the hint stays until a shot";
 
   shoot(0, 90);
+  EXPECT_FALSE(shooter(0).hint->active_self()) << "the first shot takes the hint away";
   ASSERT_TRUE(next_ball());
   EXPECT_FALSE(waiting(0)->touchTheBall) << "a new ball is untouched";
   const Vec2 second = ball_position(0);

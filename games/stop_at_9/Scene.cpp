@@ -16,6 +16,9 @@ namespace {
 // Editor-set values of this scene.
 constexpr float kStopwatchCardHeight = 320.0f;
 constexpr float kStopButtonSize = 300.0f;
+constexpr float kStopwatchY = -120.0f;  // the card's centre from the screen's, reference units
+// The goal line under the HUD: the result banner covers it, so it never peeks out beside the card.
+constexpr float kGoalTop = 226.0f;  // reference units from the top of the screen
 }  // namespace
 
 void build_scene(Scene& scene) {
@@ -24,6 +27,9 @@ void build_scene(Scene& scene) {
   options.tagline = "Stop the stopwatch at exactly\n9 seconds. It hides after 4!";
   options.hud.score_font = Theme::font_heading;  // times such as "8.976543"
   options.match_menu_placement = Placement::at(Anchor::Bottom, {320, Theme::button_height_small}, {0, -90});
+  // The countdown's badge sits on the stopwatch card, clear of the STOP button below it.
+  options.countdown_badge =
+      Placement::centered(kStopwatchCardHeight - 20.0f, kStopwatchCardHeight - 20.0f, 0, kStopwatchY);
   auto rig = party::build_game_rig<StopAt9GameScript, MainMenuStopAT9, NetworkManager_StopAt9>(
       scene, options,
       {.play = &StopAt9GameScript::StartGameStopAt9,
@@ -35,9 +41,9 @@ void build_scene(Scene& scene) {
   // --- the stopwatch screen ------------------------------------------------------------------------
   GameObject& screen = *rig.menus.game_play_screen;
   ui::panel(*rig.menus.game_layer, "GameBackground", Placement::fill(), Theme::background, 0);
-  ui::text(screen, "Goal", Placement::at(Anchor::Center, {640, 60}, {0, -330}), "Stop at 9 seconds",
+  ui::text(screen, "Goal", Placement::at(Anchor::Top, {640, 60}, {0, kGoalTop}), "Stop at 9 seconds",
            Theme::font_heading, Theme::text_muted);
-  Panel& watch = ui::card(screen, "Stopwatch", Placement::centered(600, kStopwatchCardHeight, 0, -120));
+  Panel& watch = ui::card(screen, "Stopwatch", Placement::centered(600, kStopwatchCardHeight, 0, kStopwatchY));
   Text& display = ui::text(watch, "StopAt9TimerText", Placement::stretch(Theme::space_m), "0", 140.0f,
                            Theme::accent);
   display.bold = true;

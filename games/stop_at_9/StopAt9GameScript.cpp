@@ -1,6 +1,7 @@
 #include "games/stop_at_9/StopAt9GameScript.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "games/stop_at_9/MainMenuStopAT9.h"
 #include "platform/ui/UiRefs.h"
@@ -19,7 +20,27 @@ using platform::set_text;
 using platform::show;
 using platform::to_text;
 
+namespace {
+constexpr float kGoal = 9.0f;          // seconds
+constexpr float kSingleWinWithin = 0.5f;  // seconds from the goal that still win alone
+}  // namespace
+
 StopAt9GameScript::StopAt9GameScript() : MatchFlow(party::FlowTraits::own()) {}
+
+std::string StopAt9GameScript::result_value(int player_number) {
+  // After the other player left only the stayer's own stop is known.
+  if (ISMP && other_left_ && playerDone < 2 && player_number != playerNumber) return {};
+  const float off = std::abs((player_number == 1 ? Player_1_Time : Player_2_Time) - kGoal);
+  char line[32];
+  std::snprintf(line, sizeof line, "%.3f s off", static_cast<double>(off));
+  return line;
+}
+
+std::string StopAt9GameScript::result_target(int winner) {
+  if (!ISMP) return "Within 0.5 s of 9 seconds wins";
+  if (winner < 0) return {};
+  return "Closest to 9 seconds wins";
+}
 
 void StopAt9GameScript::awake() {
   MatchFlow::awake();
@@ -111,9 +132,10 @@ platform::Routine StopAt9GameScript::ShowResults_SP() {
   TempR = std::abs(Player_1_Time - 9.0f);
   auto* m = instance<MainMenuStopAT9>();
   if (!m) co_return;
-  show(TempR > 0.5f ? m->YoulosePanel : m->YouWinPanel);
+  show(TempR > kSingleWinWithin ? m->YoulosePanel : m->YouWinPanel);
   show(m->ResultsPanel);
   set_text(m->ResultsText, result);
+  write_result_board(TempR > kSingleWinWithin ? -1 : 1);
 }
 
 void StopAt9GameScript::PlayersTimes_MP(int number, float time) {
@@ -154,6 +176,7 @@ platform::Routine StopAt9GameScript::ShowResults_MP() {
     set_text(m->ResultsText, "Your Time Is : " + to_text(mine_time) + "\nYour friend left the match.");
     show(m->ResultsPanel);
     show(m->YouWinPanel);
+    write_result_board(-1);
     results_shown();
     co_return;
   }
@@ -161,13 +184,14 @@ platform::Routine StopAt9GameScript::ShowResults_MP() {
                                "\n" + platform::text_of(m->Player_2_NameText) + " Time Is : " +
                                to_text(Player_2_Time));
   show(m->ResultsPanel);
-  P1Result = std::abs(Player_1_Time - 9.0f);
-  P2Result = std::abs(Player_2_Time - 9.0f);
+  P1Result = std::abs(Player_1_Time - kGoal);
+  P2Result = std::abs(Player_2_Time - kGoal);
   const bool master = is_master();
   const float mine = master ? P1Result : P2Result;
   const float theirs = master ? P2Result : P1Result;
   show(mine > theirs ? m->YoulosePanel : m->YouWinPanel);
   if (P1Result == P2Result) show(m->DrawPanel);
+  write_result_board(P1Result < P2Result ? 1 : P2Result < P1Result ? 2 : 0);
   results_shown();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "party/MatchFlow.h"
 #include "platform/engine/Ref.h"
 
@@ -41,6 +43,9 @@ class StopAt9GameScript : public party::MatchFlow {
  protected:
   void multiplayer_start() override { StartMPGame(); }
   void on_other_left() override;
+  // The card's rows: how far each stop was from 9 seconds.
+  std::string result_value(int player_number) override;
+  std::string result_target(int winner) override;
 
  private:
   bool other_left_ = false;  // the other player left this match: no second time will come

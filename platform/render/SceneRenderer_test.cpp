@@ -123,6 +123,38 @@ TEST(SceneRenderer, TextsAppearWhereTheirRectAndAlignmentPutThem) {
   EXPECT_EQ(bright_pixels(60, 660), 0);
 }
 
+// A one-line text cut to fit (a nickname) shrinks with a card drawn smaller, as other texts do.
+TEST(SceneRenderer, ACutToFitTextScalesWithItsCard) {
+  DrawRig rig;
+  GameObject* holder = nullptr;
+  rig.build([&](Scene& s) {
+    Canvas& root = ui::canvas(s, "Canvas");
+    holder = &ui::element(root, "Card", Placement::at(Anchor::TopLeft, {600, 100}, {60, 400}));
+    Text& t = ui::fitted_text(*holder, "Name", Placement::fill(), "Hello there", 48, Color{1, 1, 1, 1}, 12);
+    t.h_align = HAlign::Left;
+    t.v_align = VAlign::Top;
+    t.wrap = false;
+    t.ellipsis = true;
+  });
+  auto ink_height = [&] {
+    float top = 1e9f, bottom = -1.0f;
+    for (float y = 390; y < 520; y += 1) {
+      for (float x = 60; x < 660; x += 2) {
+        if (brightness(rig.at({x, y})) > 500) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    }
+    return bottom - top;
+  };
+  const float full = ink_height();
+  ASSERT_GT(full, 20.0f);
+  holder->transform().set_local_scale({0.5f, 0.5f, 1.0f});
+  rig.frame();
+  EXPECT_NEAR(ink_height(), full * 0.5f, 4.0f);
+}
+
 TEST(SceneRenderer, ButtonsLookPressedWhileHeldAndGreyWhenDisabled) {
   DrawRig rig;
   rig.build([](Scene& s) {

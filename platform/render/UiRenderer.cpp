@@ -262,17 +262,22 @@ void UiRenderer::draw_text(RenderContext& context, const Text& text, const UiDra
 
   if (std::fabs(text.line_spacing - 1.0f) > 1e-3f || text.ellipsis) {
     // Spaced lines, or a line cut to fit: lay out with the real font, then draw line by line.
+    // Laid out at the element's own size and drawn at its shown scale (a card shrunk to fit the
+    // screen), as the other texts are: its sizes are in reference units, the rect is scaled.
     const FontWeight weight = style.weight;
-    const TextLayout layout = layout_text(text, item.rect, [&](std::string_view s, float size, bool) {
+    const float k = scale > 0.0f ? scale : 1.0f;
+    const Rect own{box.x, box.y, box.w / k, box.h / k};
+    const TextLayout layout = layout_text(text, own, [&](std::string_view s, float size, bool) {
       return renderer.measure(s, to_size(size), weight).x;
     });
-    style.size = to_size(layout.font_size);
+    style.size = to_size(layout.font_size * k);
     style.shrink_to_fit = false;
     style.wrap = false;
     style.align = TextHAlign::Left;
     style.valign = TextVAlign::Top;
     for (const TextLine& line : layout.lines) {
-      const Rect at{line.position.x, line.position.y, line.width + 1.0f, layout.line_height};
+      const Rect at{box.x + (line.position.x - box.x) * k, box.y + (line.position.y - box.y) * k,
+                    line.width * k + 1.0f, layout.line_height * k};
       if (text.shadow) {
         TextDrawStyle shade = style;
         shade.color = faded(to_rgba8(text.shadow->color), item.alpha);

@@ -38,9 +38,11 @@ void LayoutGroup::hug() {
   const Vec2 size = parent->rect().size();
   if (std::abs(size.y - (total + margins)) > 0.01f) parent->set_size({size.x, total + margins});
   if (!fit_screen) return;
-  const Vec2 screen = game_object().device().screen_size();
-  const float room_h = screen.y - 2.0f * Theme::space_m;
-  const float room_w = screen.x - 2.0f * Theme::space_m;
+  // The room the card is laid out in: the screen for a popup on a full-screen layer, or the
+  // part of it the card was given.
+  const Rect room = parent->parent_rect();
+  const float room_h = room.h - 2.0f * Theme::space_m;
+  const float room_w = room.w - 2.0f * Theme::space_m;
   const Rect card = parent->rect();
   const float s = std::min({1.0f, card.h > 0.0f ? room_h / card.h : 1.0f, card.w > 0.0f ? room_w / card.w : 1.0f});
   parent->transform().set_local_scale({s, s, 1.0f});

@@ -36,8 +36,9 @@ class LayoutGroup : public UiPart {
   // Vertical lists stretched in their parent (a card's column): the parent's height follows the
   // children, so a card always holds what it lists.
   bool hug_parent = false;
-  // With hug_parent: the parent shrinks (a visual scale about its pivot) to stay on the screen
-  // when it holds more than the screen's height (a tall card on a landscape screen).
+  // With hug_parent: the parent shrinks (a visual scale about its pivot) to stay inside the rect
+  // it is laid out in (the screen, for a popup's card) when it holds more than that rect's height
+  // (a tall card on a landscape screen).
   bool fit_screen = false;
 
   // Lays the children out now (the UiSystem calls this each frame).
