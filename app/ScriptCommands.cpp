@@ -298,9 +298,6 @@ class HoldStep final : public ScriptStep {
 };
 
 // Pushes an on-screen stick with the pointer: down on its centre, over to the direction, held, up.
-// Plays this device's side with the scene's computer opponent (its BotSeat) until NAME shows or
-// SECONDS of app time have passed (then the line fails). The bot acts only through this device's
-// input, one gesture at a time, as it does on the hidden device of "Play vs computer".
 class JoystickStep final : public ScriptStep {
  public:
   JoystickStep(std::string name, Vec2 value, double seconds) : name_(std::move(name)), value_(value), seconds_(seconds) {
@@ -768,6 +765,7 @@ const std::map<std::string_view, Maker>& makers() {
          }
          return std::make_unique<JoystickStep>(w[0], Vec2{static_cast<float>(x), static_cast<float>(y)}, s);
        }},
+      {"expect-active", name_and_timeout<ExpectActiveStep>("expect-active NAME [TIMEOUT]")},
       {"bot-play", name_and_timeout<BotPlayStep>("bot-play NAME [TIMEOUT]")},
       {"expect-hidden", name_and_timeout<ExpectHiddenStep>("expect-hidden NAME [TIMEOUT]")},
       {"expect-text",
