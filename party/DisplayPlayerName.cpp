@@ -40,14 +40,16 @@ void DisplayPlayerName::update() {
   r->anchor_min = platform::Vec2{0.0f};
   r->anchor_max = platform::Vec2{0.0f};
   platform::Vec2 at = platform::Vec2{screen.x, screen.y} + Offset - parent.position();
-  // A target above, below or beside the view keeps its label at that edge, whole on screen.
+  // A label that would leave the screen at the top or bottom fades out (its target is above or
+  // below the view); kept at that edge, whole, it comes back in place. Beside the view it slides
+  // along the edge and stays shown.
   const platform::Vec2 size = r->size_delta;
+  const bool fits = at.y >= r->pivot.y * size.y && at.y <= parent.h - (1.0f - r->pivot.y) * size.y;
   const platform::Vec2 lo = r->pivot * size + platform::Vec2{0.0f, TopInset};
   const platform::Vec2 hi = parent.size() - (platform::Vec2{1.0f} - r->pivot) * size;
   if (hi.x >= lo.x) at.x = std::clamp(at.x, lo.x, hi.x);
   if (hi.y >= lo.y) at.y = std::clamp(at.y, lo.y, hi.y);
   r->anchored_position = at;
-  const bool fits = at.y >= r->pivot.y * size.y && at.y <= parent.h - (1.0f - r->pivot.y) * size.y;
   if (platform::CanvasGroup* group = fade.get()) group->alpha = fits ? 1.0f : 0.0f;
 }
 

@@ -8,6 +8,9 @@
 namespace qb::games::tap_bird {
 
 void Ring_TapBird::awake() {
+  // The course is laid before the start of its match reaches either device, so it would belong to
+  // the match before and go with it; the generator replaces the course itself at each start.
+  game_object().set_outlives_scopes(true);
   if (auto* v = game_object().get_component<platform::NetworkView>())
     v->register_rpc("LasRing", this, &Ring_TapBird::LasRing);
 }
