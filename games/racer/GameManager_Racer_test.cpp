@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -263,7 +265,11 @@ TEST_F(Racer, WhenTheOtherPlayerLeavesTheStayerWinsAndTheRaceStops) {
 TEST_F(Racer, ReplaysStartCleanAndTheRelayKeepsNoCarsOfPastRaces) {
   online_race();
   const std::string room = h.master().subsystem<platform::NetworkService>()->room_name();
-  for (int race = 0; race < 3; ++race) {
+  // QB_LONG_PARTY_MATCHES=100 plays a long party by hand; CTest plays a few.
+  const char* long_party = std::getenv("QB_LONG_PARTY_MATCHES");
+  const int races = long_party ? std::max(1, std::atoi(long_party)) : 3;
+  size_t objects = 0;
+  for (int race = 0; race < races; ++race) {
     SCOPED_TRACE(race);
     visit_all(0, {"F"});
     for (int lap = 0; lap < 3; ++lap) visit_all(0, kLap);
@@ -279,6 +285,10 @@ TEST_F(Racer, ReplaysStartCleanAndTheRelayKeepsNoCarsOfPastRaces) {
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(h.device(i).scene()->find_components<CarController>().size(), 2u) << "device " << i;
       EXPECT_EQ(mine(i)->CurrentCheckPoint, CarController::kAllPassed);
+    }
+    if (race == 1) objects = h.master().scene()->object_count();
+    if (race > 1) {
+      EXPECT_EQ(h.master().scene()->object_count(), objects) << "nothing grows from race to race";
     }
   }
 }
