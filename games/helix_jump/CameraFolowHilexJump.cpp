@@ -15,14 +15,4 @@ void CameraFolowHilexJump::update() {
   CameraFollow::update();
 }
 
-void CameraFolowHilexJump::snap() {
-  const platform::FollowMode mx = x.mode;
-  const platform::FollowMode my = y.mode;
-  x.mode = platform::FollowMode::Copy;
-  y.mode = platform::FollowMode::Copy;
-  follow(0.0f);
-  x.mode = mx;
-  y.mode = my;
-}
-
 }  // namespace qb::games::helix_jump

@@ -12,8 +12,6 @@ class CameraFolowHilexJump : public platform::CameraFollow {
 
   void awake() override;
   void update() override;
-  // Jumps to the target at once (a new match's ball at the top of the tower).
-  void snap();
 };
 
 }  // namespace qb::games::helix_jump

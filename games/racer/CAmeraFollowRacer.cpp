@@ -1,6 +1,5 @@
 #include "games/racer/CAmeraFollowRacer.h"
 
-
 namespace qb::games::racer {
 
 void CAmeraFollowRacer::awake() {
@@ -14,11 +13,6 @@ void CAmeraFollowRacer::update() {
   x.speed = FolloeSpeed;
   y.speed = FolloeSpeed;
   CameraFollow::update();
-}
-
-void CAmeraFollowRacer::set_target(platform::GameObject& car, bool snap) {
-  target = car.ref();
-  if (snap) follow(1.0e6f);  // a whole gap closed at once, limits kept
 }
 
 }  // namespace qb::games::racer

@@ -61,7 +61,7 @@ void CarController::start() {
     return;
   }
   CurrentCheckPoint = kAllPassed;
-  if (auto* cam = instance<CAmeraFollowRacer>()) cam->set_target(game_object(), true);
+  if (auto* cam = instance<CAmeraFollowRacer>()) cam->set_target(&game_object(), true);
   if (body) rb = body->ref<platform::Rigidbody2D>();
   if (auto* v = game_object().get_component<platform::NetworkView>()) {
     v->rpc("SetDisplayName", platform::RpcTarget::All, shell::nickname(device().settings()), own_number());

@@ -13,8 +13,4 @@ void CameraFollow_Tower::update() {
   CameraFollow::update();
 }
 
-void CameraFollow_Tower::set_target(platform::GameObject* figure) {
-  target = figure ? figure->ref() : platform::Ref<platform::GameObject>{};
-}
-
 }  // namespace qb::games::tower

@@ -15,8 +15,6 @@ class CameraFollow_Tower : public platform::CameraFollow {
 
   void awake() override;
   void update() override;
-  void set_target(platform::GameObject* figure);
-  platform::GameObject* Target() const { return target.get(); }
 };
 
 }  // namespace qb::games::tower

@@ -223,7 +223,7 @@ TEST_F(Tower, AnswersCountDuringTheCountdownAndTheCameraFollowsTheOwnFigure) {
   EXPECT_TRUE(active(h.master(), "CountDownTimerObject"));
   auto* camera = h.master().scene()->find_component<CameraFollow_Tower>();
   ASSERT_NE(camera, nullptr);
-  EXPECT_EQ(camera->Target(), &figure(0, 1)->game_object());
+  EXPECT_EQ(camera->target.get(), &figure(0, 1)->game_object());
   h.run_for(3.0);
   const float goal = figure(0, 1)->transform().position().y + camera->yOffset;
   EXPECT_NEAR(camera->transform().position().y, goal, 0.05f);

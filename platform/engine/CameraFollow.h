@@ -35,7 +35,14 @@ class CameraFollow : public Component {
   FollowAxis z;
 
   void follow(float dt);
+  // Puts every followed axis on its goal at once, clamps kept (a new round's start).
+  void snap();
+  // Follows `object` from now on (nullptr: nothing moves); `snap` jumps there at once.
+  void set_target(GameObject* object, bool snap_there = false);
   void update() override;
+
+ private:
+  void move(float dt, bool at_once);
 };
 
 }  // namespace qb::platform

@@ -72,5 +72,21 @@ TEST_F(CameraFollowTest, FollowsAllThreeAxesOfAPerspectiveCamera) {
   EXPECT_EQ(cam->transform().position(), (Vec3{1, 2, 10}));
 }
 
+// A new round puts the camera on its new target at once: every followed axis lands on its
+// clamped goal, a kept axis stays; no target leaves the camera where it is.
+TEST_F(CameraFollowTest, SetTargetWithSnapJumpsToTheClampedGoalAtOnce) {
+  cam->transform().set_position({0, 0, -10});
+  follow->x = {.mode = FollowMode::Approach, .speed = 1.0f};
+  follow->y = {.mode = FollowMode::Approach, .offset = 2.0f, .speed = 1.0f, .max = 5.0f};
+  GameObject& other = d.scene()->create_object("other");
+  other.transform().set_position({4, 8, 3});
+  follow->set_target(&other, true);
+  EXPECT_EQ(cam->transform().position(), (Vec3{4, 5, -10}));
+  follow->set_target(nullptr);
+  other.transform().set_position({9, 9, 9});
+  follow->snap();
+  EXPECT_EQ(cam->transform().position(), (Vec3{4, 5, -10}));
+}
+
 }  // namespace
 }  // namespace qb::platform
