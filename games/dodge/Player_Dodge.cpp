@@ -37,12 +37,7 @@ bool Player_Dodge::is_mine() const {
 bool Player_Dodge::from_owner() const {
   auto* v = game_object().get_component<platform::NetworkView>();
   if (!v) return false;
-  const int sender = v->last_sender();
-  if (v->is_mine()) {
-    auto* n = device().subsystem<platform::NetworkService>();
-    return sender == 0 || (n && sender == n->local_actor());
-  }
-  return sender == v->owner_actor();
+  return v->from_owner();
 }
 
 void Player_Dodge::start() {

@@ -43,12 +43,7 @@ bool PlayerMonsterRoad::is_mine() const {
 bool PlayerMonsterRoad::from_owner() const {
   auto* v = view_of(*this);
   if (!v) return false;
-  const int sender = v->last_sender();
-  if (v->is_mine()) {
-    auto* n = device().subsystem<platform::NetworkService>();
-    return sender == 0 || (n && sender == n->local_actor());
-  }
-  return sender == v->owner_actor();
+  return v->from_owner();
 }
 
 void PlayerMonsterRoad::start() {

@@ -39,12 +39,7 @@ bool PlayerJumper::is_mine() const {
 bool PlayerJumper::from_owner() const {
   auto* v = game_object().get_component<platform::NetworkView>();
   if (!v) return true;
-  const int sender = v->last_sender();
-  if (v->is_mine()) {
-    auto* n = device().subsystem<platform::NetworkService>();
-    return sender == 0 || (n && sender == n->local_actor());
-  }
-  return sender == v->owner_actor();
+  return v->from_owner();
 }
 
 int PlayerJumper::owner_number() const {

@@ -51,12 +51,7 @@ bool Tapbird_Player::online() const {
 bool Tapbird_Player::from_owner() const {
   auto* v = view();
   if (!v) return true;
-  const int sender = v->last_sender();
-  if (v->is_mine()) {
-    auto* n = device().subsystem<platform::NetworkService>();
-    return sender == 0 || (n && sender == n->local_actor());
-  }
-  return sender == v->owner_actor();
+  return v->from_owner();
 }
 
 void Tapbird_Player::start() {

@@ -7,7 +7,9 @@
 
 namespace qb::platform {
 
-NetworkService* NetworkView::service() const { return device().subsystem<NetworkService>(); }
+NetworkService* NetworkView::service() const {
+  return device().subsystem<NetworkService>();
+}
 
 void NetworkView::awake() {
   if (view_id == 0) return;  // spawned objects are registered by the service once their id is known
@@ -30,6 +32,14 @@ int NetworkView::owner_actor() const {
   return owner_actor_;
 }
 
+bool NetworkView::from_owner() const {
+  if (is_mine()) {
+    const auto* s = service();
+    return last_sender_ == 0 || (s && last_sender_ == s->local_actor());
+  }
+  return last_sender_ == owner_actor_;
+}
+
 bool NetworkView::is_mine() const {
   auto* s = service();
   if (!s || !s->in_room() || s->offline_mode()) return true;
@@ -37,7 +47,9 @@ bool NetworkView::is_mine() const {
   return owner_actor_ == s->local_actor();
 }
 
-bool NetworkView::has_rpc(const std::string& method) const { return handlers_.count(method) != 0; }
+bool NetworkView::has_rpc(const std::string& method) const {
+  return handlers_.count(method) != 0;
+}
 
 void NetworkView::send_rpc(const std::string& method, RpcTarget target, RpcArgs args) {
   if (auto* s = service()) {
@@ -50,8 +62,8 @@ void NetworkView::send_rpc(const std::string& method, RpcTarget target, RpcArgs 
 void NetworkView::dispatch(int sender_actor, const std::string& method, const RpcArgs& args) {
   auto it = handlers_.find(method);
   if (it == handlers_.end() || !it->second.owner) {
-    log().error("RPC '{}' dropped: object '{}' (view {}) has no such method", method,
-                game_object().name(), view_id);
+    log().error("RPC '{}' dropped: object '{}' (view {}) has no such method", method, game_object().name(),
+                view_id);
     return;
   }
   const int previous = last_sender_;
@@ -60,8 +72,8 @@ void NetworkView::dispatch(int sender_actor, const std::string& method, const Rp
   const bool ok = call(args);
   last_sender_ = previous;
   if (!ok) {
-    log().error("RPC '{}' dropped: its {} argument(s) do not match the method on '{}'", method,
-                args.size(), game_object().name());
+    log().error("RPC '{}' dropped: its {} argument(s) do not match the method on '{}'", method, args.size(),
+                game_object().name());
   }
 }
 

@@ -31,11 +31,12 @@ class NetworkView : public Component {
   template <class C, class... A>
   void register_rpc(std::string name, C* self, void (C::*method)(A...)) {
     Ref<Component> owner = self->template ref<Component>();
-    handlers_[std::move(name)] = Handler{
-        owner, [self, method](const RpcArgs& args) {
-          return call_with(args, [&](auto&&... a) { (self->*method)(std::forward<decltype(a)>(a)...); },
-                           std::index_sequence_for<A...>{}, static_cast<std::tuple<A...>*>(nullptr));
-        }};
+    handlers_[std::move(name)] =
+        Handler{owner, [self, method](const RpcArgs& args) {
+                  return call_with(
+                      args, [&](auto&&... a) { (self->*method)(std::forward<decltype(a)>(a)...); },
+                      std::index_sequence_for<A...>{}, static_cast<std::tuple<A...>*>(nullptr));
+                }};
   }
 
   // Sends `method` with `args` to `target`. Integers go as 32-bit integers, floats (and doubles)
@@ -58,7 +59,10 @@ class NetworkView : public Component {
   void set_owner_actor(int actor) { owner_actor_ = actor; }
   bool is_scene_view() const { return view_id > 0 && view_id < kFirstSpawnedViewId; }
   static constexpr int kFirstSpawnedViewId = 100000;  // actor N spawns ids N * 100000 + k
-  int last_sender() const { return last_sender_; }  // actor of the RPC being run, 0 outside one
+  int last_sender() const { return last_sender_; }    // actor of the RPC being run, 0 outside one
+  // The RPC being run comes from this object's owner: its owner's device sent it, or this device
+  // owns the object and called it itself (outside an RPC too).
+  bool from_owner() const;
 
  private:
   struct Handler {
