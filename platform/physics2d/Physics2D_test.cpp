@@ -12,6 +12,7 @@
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/physics/testing/PhysicsSceneTest.h"
 #include "platform/physics2d/BoxCollider2D.h"
 #include "platform/physics2d/CircleCollider2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
@@ -19,24 +20,7 @@
 namespace qb::platform {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-// Notes every contact callback as "kind:other object".
-struct Recorder : Component {
-  std::vector<std::string> calls;
-  std::vector<Collision> collisions;
-  void on_collision_enter(const Collision& c) override { note("collision_enter", c); }
-  void on_collision_exit(const Collision& c) override { note("collision_exit", c); }
-  void on_trigger_enter(const Collision& c) override { note("trigger_enter", c); }
-  void on_trigger_exit(const Collision& c) override { note("trigger_exit", c); }
-  void note(const char* kind, const Collision& c) {
-    calls.push_back(std::string(kind) + ":" + (c.other ? c.other->name() : "<gone>"));
-    collisions.push_back(c);
-  }
-  int count(const std::string& call) const {
-    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
-  }
-};
+using physics_testing::Recorder;
 
 // Notes the frame of every stay callback (one physics step per frame in these tests).
 struct StayRecorder : Component {
@@ -59,46 +43,14 @@ std::vector<long long> frame_range(long long first, long long last) {
   return out;
 }
 
-class Physics2DTest : public ::testing::Test {
+class Physics2DTest : public physics_testing::PhysicsSceneTest<Physics2D> {
  protected:
-  Physics2DTest() : physics(device.add_subsystem<Physics2D>(device)) {}
-
-  void load(std::function<void(Scene&)> build) {
-    device.scenes().replace(0, "test", std::move(build));
-    ASSERT_TRUE(device.load_scene_now(0));
-  }
-  void run(float seconds) {
-    const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
-    for (int i = 0; i < frames; ++i) device.run_frame(kFrame);
-  }
-  GameObject& object(const char* name) const {
-    GameObject* o = device.scene()->find(name);
-    EXPECT_NE(o, nullptr) << name;
-    return *o;
-  }
-  Recorder& recorder(const char* name) const { return *object(name).get_component<Recorder>(); }
-
-  // A 20 x 1 floor whose top is at y = 0, sized through its scale.
-  static GameObject& floor(Scene& s) {
-    GameObject& o = s.create_object("floor");
-    o.transform().set_position({0.0f, -0.5f, 0.0f});
-    o.transform().set_local_scale({20.0f, 1.0f, 1.0f});
-    o.add_component<BoxCollider2D>();
-    o.add_component<Recorder>();
-    return o;
-  }
+  static GameObject& floor(Scene& s) { return floor_of<BoxCollider2D>(s, 1.0f); }
   static GameObject& ball(Scene& s, const char* name, Vec2 at, float gravity_scale = 1.0f) {
-    GameObject& o = s.create_object(name);
-    o.transform().set_position({at.x, at.y, 0.0f});
-    auto& rb = o.add_component<Rigidbody2D>();
-    rb.gravity_scale = gravity_scale;
-    o.add_component<CircleCollider2D>();
-    o.add_component<Recorder>();
+    GameObject& o = recorded<Rigidbody2D, CircleCollider2D>(s, name, {at.x, at.y, 0.0f});
+    o.get_component<Rigidbody2D>()->gravity_scale = gravity_scale;
     return o;
   }
-
-  Device device;
-  Physics2D& physics;
 };
 
 TEST_F(Physics2DTest, BallFallsAndRestsOnTheFloorAndBothSidesHearTheCollisionOnce) {
@@ -119,13 +71,8 @@ TEST_F(Physics2DTest, BallFallsAndRestsOnTheFloorAndBothSidesHearTheCollisionOnc
   EXPECT_NEAR(object("floater").transform().euler_angles().z, 270.0f, 0.5f);
   EXPECT_NEAR(object("floater").get_component<Rigidbody2D>()->rotation(), 270.0f, 0.5f);
 
-  EXPECT_EQ(recorder("ball").calls, (std::vector<std::string>{"collision_enter:floor"}));
-  EXPECT_EQ(recorder("floor").calls, (std::vector<std::string>{"collision_enter:ball"}));
-  const Collision& hit = recorder("ball").collisions.front();
+  const Collision& hit = expect_fell_onto_floor(1e-3f);
   EXPECT_TRUE(hit.is_2d);
-  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f) << "from the floor towards the ball";
-  EXPECT_LT(hit.relative_velocity.y, -1.0f) << "the ball was falling onto the floor";
-  EXPECT_NEAR(hit.point.y, 0.0f, 0.05f);
   EXPECT_EQ(hit.collider.get(), object("ball").get_component<CircleCollider2D>());
 
   // Game code lifts the resting ball: it jumps there, leaves the floor and lands again.
@@ -167,32 +114,6 @@ TEST_F(Physics2DTest, ChildColliderFollowsTheChildTransformOnATurningBody) {
     run(0.5f);
   }
   EXPECT_NEAR(object("body").transform().euler_angles().z, 135.0f, 1.0f);
-}
-
-// The ball's body is on its root and its collider on a child: both objects hear, as does the zone.
-TEST_F(Physics2DTest, TriggerEnterAndExitReachBothObjectsOfEachSideExactlyOnce) {
-  load([](Scene& s) {
-    GameObject& zone = s.create_object("zone");
-    zone.transform().set_position({3.0f, 0.0f, 0.0f});
-    zone.add_component<BoxCollider2D>().is_trigger = true;
-    zone.add_component<Recorder>();
-
-    GameObject& root = s.create_object("ball");
-    auto& rb = root.add_component<Rigidbody2D>();
-    rb.gravity_scale = 0.0f;
-    rb.set_velocity({5.0f, 0.0f});  // before the body exists
-    root.add_component<Recorder>();
-    GameObject& shell = s.create_object("shell", &root);
-    shell.add_component<CircleCollider2D>().radius = 0.25f;
-    shell.add_component<Recorder>();
-  });
-  run(1.5f);
-  EXPECT_GT(object("ball").transform().position().x, 6.0f);
-  for (const char* side : {"ball", "shell"}) {
-    EXPECT_EQ(recorder(side).calls, (std::vector<std::string>{"trigger_enter:zone", "trigger_exit:zone"}))
-        << side;
-  }
-  EXPECT_EQ(recorder("zone").calls, (std::vector<std::string>{"trigger_enter:shell", "trigger_exit:shell"}));
 }
 
 // A waiting kinematic ball is made dynamic and pushed in the same frame (a shot): the push counts.
@@ -411,11 +332,6 @@ TEST_F(Physics2DTest, TapFindsTheTopmostSolidObjectUnderTheScreenPoint) {
         RigidbodyType2D::Kinematic;  // the backdrop would push a dynamic one
   });
   run(0.1f);
-  const Camera* cam = Camera::main(device);
-  const auto screen_of = [&](Vec3 world) {
-    const Vec3 p = cam->world_to_screen_point(world);
-    return Vec2{p.x, p.y};
-  };
   EXPECT_EQ(physics.object_at_screen_point(screen_of({2.6f, 6.3f, 0.0f})), &object("balloon"))
       << "inside the scaled box";
   EXPECT_EQ(physics.object_at_screen_point(screen_of({3.0f, 5.5f, 0.0f})), &object("sky"))
@@ -492,10 +408,7 @@ TEST_F(Physics2DTest, CollisionStayComesEveryStepWhileTouchingAMovingPlatformAnd
 
 TEST_F(Physics2DTest, TriggerStayComesEveryStepInsideAndNotForADisabledCollider) {
   load([](Scene& s) {
-    GameObject& zone = s.create_object("zone");
-    zone.transform().set_local_scale({4.0f, 4.0f, 1.0f});
-    zone.add_component<BoxCollider2D>().is_trigger = true;
-    zone.add_component<StayRecorder>();
+    zone_of<BoxCollider2D, StayRecorder>(s, {4.0f, 4.0f, 1.0f});
     ball(s, "ball", {0.0f, 0.0f}, 0.0f).add_component<StayRecorder>();
   });
   auto& zone = *object("zone").get_component<StayRecorder>();

@@ -5,48 +5,27 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/physics/testing/PhysicsWorldTest.h"
+
 namespace qb::platform {
 namespace {
 
-constexpr float dt = 0.02f;
+using physics_testing::kStep;
 
 // A world with a 20 x 1 static ground whose top is at y = 0.
-class World2D : public ::testing::Test {
+class World2D : public physics_testing::PhysicsWorldTest<PhysicsWorld2D> {
  protected:
   World2D() {
-    ground = world.create_body({.type = BodyType2D::Static, .position = {0.0f, -0.5f}, .key = 1});
-    ColliderDef2D box = ColliderDef2D::box({20.0f, 1.0f});
-    box.key = 10;
-    ground_collider = world.add_collider(ground, box);
+    ground =
+        with_collider(world.create_body({.type = BodyType2D::Static, .position = {0.0f, -0.5f}, .key = 1}),
+                      ColliderDef2D::box({20.0f, 1.0f}), 10);
+    ground_collider = last_collider;
   }
 
   BodyHandle2D ball(glm::vec2 at, std::uint64_t key, float radius = 0.5f) {
-    const BodyHandle2D b = world.create_body({.type = BodyType2D::Dynamic, .position = at, .key = key});
-    ColliderDef2D c = ColliderDef2D::circle(radius);
-    c.key = key * 10;
-    last_collider = world.add_collider(b, c);
-    return b;
+    return with_collider(world.create_body({.type = BodyType2D::Dynamic, .position = at, .key = key}),
+                         ColliderDef2D::circle(radius), key * 10);
   }
-
-  // Steps for `seconds` and returns every event of those steps.
-  std::vector<ContactEvent2D> run(float seconds) {
-    std::vector<ContactEvent2D> all;
-    for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i) {
-      const auto events = world.step(dt);
-      all.insert(all.end(), events.begin(), events.end());
-    }
-    return all;
-  }
-
-  static int count(const std::vector<ContactEvent2D>& events, ContactKind2D kind) {
-    return static_cast<int>(
-        std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; }));
-  }
-
-  PhysicsWorld2D world;
-  BodyHandle2D ground;
-  ColliderHandle2D ground_collider;
-  ColliderHandle2D last_collider;
 };
 
 TEST_F(World2D, BodyFallsAndRestsOnGroundWhileGravityScaleZeroFloats) {
@@ -74,11 +53,11 @@ TEST_F(World2D, ImpulseForceAndTorqueChangeVelocityByMassAndInertia) {
 
   world.apply_force(b, {0.0f, 10.0f});
   world.apply_torque(b, 0.5f);
-  world.step(dt);
-  EXPECT_NEAR(world.linear_velocity(b).y, 10.0f / 2.0f * dt, 1e-5f);
-  EXPECT_NEAR(world.angular_velocity(b), 0.5f / 0.25f * dt, 1e-5f);
+  world.step(kStep);
+  EXPECT_NEAR(world.linear_velocity(b).y, 10.0f / 2.0f * kStep, 1e-5f);
+  EXPECT_NEAR(world.angular_velocity(b), 0.5f / 0.25f * kStep, 1e-5f);
 
-  world.step(dt);  // forces are cleared after the step they were applied for
+  world.step(kStep);  // forces are cleared after the step they were applied for
   EXPECT_NEAR(world.linear_velocity(b).y, 0.1f, 1e-5f);
 
   world.apply_angular_impulse(b, 0.25f);
@@ -105,11 +84,8 @@ TEST_F(World2D, BodyFallingThroughSensorEntersAndLeavesOnce) {
   ASSERT_EQ(count(events, ContactKind2D::TriggerExit), 1);
   EXPECT_EQ(events.size(), 2u);
   for (const ContactEvent2D& e : events) {
-    EXPECT_EQ(e.a.body_key, 5u);  // the trigger side comes first
-    EXPECT_EQ(e.a.collider_key, 50u);
+    expect_keys(e, {5, 50}, {2, 20});  // the trigger side comes first
     EXPECT_TRUE(e.a.is_trigger);
-    EXPECT_EQ(e.b.body_key, 2u);
-    EXPECT_EQ(e.b.collider_key, 20u);
     EXPECT_EQ(e.b.body, b);
   }
   EXPECT_EQ(events[0].kind, ContactKind2D::TriggerEnter);
@@ -134,7 +110,7 @@ TEST_F(World2D, CollisionEnterAndExitCarryBothSidesAndContactGeometry) {
   EXPECT_LT(e.relative_velocity.y, -2.0f);  // about sqrt(2 g 0.5)
 
   world.set_position(b, {2.0f, 3.0f});
-  events = run(dt);
+  events = run(kStep);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, ContactKind2D::CollisionExit);
   EXPECT_EQ(std::min(events[0].a.body_key, events[0].b.body_key), 1u);
@@ -154,11 +130,11 @@ TEST_F(World2D, ChangesBetweenStepsReportOnlyRealTransitions) {
 
   // A kinematic body never touches a static one: that is a real exit.
   world.set_type(b, BodyType2D::Kinematic);
-  std::vector<ContactEvent2D> events = run(dt);
+  std::vector<ContactEvent2D> events = run(kStep);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, ContactKind2D::CollisionExit);
   world.set_type(b, BodyType2D::Dynamic);
-  EXPECT_EQ(count(run(dt), ContactKind2D::CollisionEnter), 1);
+  EXPECT_EQ(count(run(kStep), ContactKind2D::CollisionEnter), 1);
 
   // Growing reshapes in place: the ball is pushed up without losing the contact.
   world.set_collider_scale(c, 1.2f);
@@ -169,7 +145,7 @@ TEST_F(World2D, ChangesBetweenStepsReportOnlyRealTransitions) {
   world.set_collider_trigger(c, true);
   world.set_gravity_scale(b, 0.0f);
   world.set_linear_velocity(b, {0.0f, 0.0f});
-  events = run(dt);
+  events = run(kStep);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].kind, ContactKind2D::CollisionExit);
   EXPECT_EQ(events[1].kind, ContactKind2D::TriggerEnter);
@@ -177,11 +153,11 @@ TEST_F(World2D, ChangesBetweenStepsReportOnlyRealTransitions) {
   // Disabling reports the exit with the next step; enabling again while inside re-enters.
   world.set_collider_enabled(c, false);
   EXPECT_TRUE(world.point_query(world.position(b)).empty());
-  events = run(dt);
+  events = run(kStep);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, ContactKind2D::TriggerExit);
   world.set_collider_enabled(c, true);
-  events = run(dt);
+  events = run(kStep);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, ContactKind2D::TriggerEnter);
 }
@@ -245,7 +221,7 @@ TEST_F(World2D, KinematicTargetMovesPlatformAndCarriesBodyOnIt) {
 
   for (int i = 1; i <= 50; ++i) {
     world.move_kinematic(platform, {0.02f * static_cast<float>(i), 2.0f}, 0.0f);
-    world.step(dt);
+    world.step(kStep);
     ASSERT_NEAR(world.position(platform).x, 0.02f * static_cast<float>(i), 1e-4f);
     ASSERT_EQ(world.linear_velocity(platform), glm::vec2(0.0f));  // moved for that step only
   }
@@ -270,7 +246,7 @@ TEST_F(World2D, DestroyingBodiesWhileReadingEventsIsSafe) {
   bool entered = false;
   std::vector<ContactEvent2D> exits;
   for (int i = 0; i < 100 && world.body_count() > 1; ++i) {
-    for (const ContactEvent2D& e : world.step(dt)) {
+    for (const ContactEvent2D& e : world.step(kStep)) {
       if (e.kind == ContactKind2D::TriggerEnter) {
         entered = true;
         world.destroy_body(e.a.body);  // the zone: the second event already holds a stale handle
@@ -283,7 +259,7 @@ TEST_F(World2D, DestroyingBodiesWhileReadingEventsIsSafe) {
   }
   ASSERT_TRUE(entered);
   EXPECT_EQ(world.body_count(), 1u);  // the ground
-  exits = run(dt);
+  exits = run(kStep);
   ASSERT_EQ(exits.size(), 2u);  // both pairs end, one step after their bodies went away
   for (const ContactEvent2D& e : exits) {
     EXPECT_EQ(e.kind, ContactKind2D::TriggerExit);
@@ -304,12 +280,7 @@ TEST_F(World2D, StaleHandlesAreIgnored) {
   world.apply_impulse(old, {100.0f, 0.0f});
   world.set_type(old, BodyType2D::Static);
   world.set_collider_enabled(old_collider, false);
-  world.remove_collider(old_collider);
-  world.destroy_body(old);
-  world.destroy_body(BodyHandle2D{});
-
-  EXPECT_FALSE(world.is_valid(old));
-  EXPECT_FALSE(world.is_valid(old_collider));
+  expect_stale(old, old_collider);
   EXPECT_EQ(world.position(old), glm::vec2(0.0f));
   EXPECT_EQ(world.key(old), 0u);
   EXPECT_EQ(world.position(reused), glm::vec2(4.0f, 3.0f));

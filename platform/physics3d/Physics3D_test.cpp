@@ -12,6 +12,7 @@
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/physics/testing/PhysicsSceneTest.h"
 #include "platform/physics3d/BoxCollider.h"
 #include "platform/physics3d/MeshCollider.h"
 #include "platform/physics3d/Rigidbody.h"
@@ -20,24 +21,7 @@
 namespace qb::platform {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-// Notes every contact callback as "kind:other object".
-struct Recorder : Component {
-  std::vector<std::string> calls;
-  std::vector<Collision> collisions;
-  void on_collision_enter(const Collision& c) override { note("collision_enter", c); }
-  void on_collision_exit(const Collision& c) override { note("collision_exit", c); }
-  void on_trigger_enter(const Collision& c) override { note("trigger_enter", c); }
-  void on_trigger_exit(const Collision& c) override { note("trigger_exit", c); }
-  void note(const char* kind, const Collision& c) {
-    calls.push_back(std::string(kind) + ":" + (c.other ? c.other->name() : "<gone>"));
-    collisions.push_back(c);
-  }
-  int count(const std::string& call) const {
-    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
-  }
-};
+using physics_testing::Recorder;
 
 // Counts stay callbacks and notes the frame of the first collision enter.
 struct StayCounter : Component {
@@ -53,45 +37,14 @@ struct StayCounter : Component {
   }
 };
 
-class Physics3DTest : public ::testing::Test {
+class Physics3DTest : public physics_testing::PhysicsSceneTest<Physics3D> {
  protected:
-  Physics3DTest() : physics(device.add_subsystem<Physics3D>(device)) {}
-
-  void load(std::function<void(Scene&)> build) {
-    device.scenes().replace(0, "test", std::move(build));
-    ASSERT_TRUE(device.load_scene_now(0));
-  }
-  void run(float seconds) {
-    const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
-    for (int i = 0; i < frames; ++i) device.run_frame(kFrame);
-  }
-  GameObject& object(const char* name) const {
-    GameObject* o = device.scene()->find(name);
-    EXPECT_NE(o, nullptr) << name;
-    return *o;
-  }
-  Recorder& recorder(const char* name) const { return *object(name).get_component<Recorder>(); }
-
-  // A 20 x 1 x 20 floor whose top is at y = 0, sized through its scale.
-  static GameObject& floor(Scene& s) {
-    GameObject& o = s.create_object("floor");
-    o.transform().set_position({0.0f, -0.5f, 0.0f});
-    o.transform().set_local_scale({20.0f, 1.0f, 20.0f});
-    o.add_component<BoxCollider>();
-    o.add_component<Recorder>();
-    return o;
-  }
+  static GameObject& floor(Scene& s) { return floor_of<BoxCollider>(s, 20.0f); }
   static GameObject& ball(Scene& s, const char* name, Vec3 at, bool gravity = true) {
-    GameObject& o = s.create_object(name);
-    o.transform().set_position(at);
-    o.add_component<Rigidbody>().use_gravity = gravity;
-    o.add_component<SphereCollider>();
-    o.add_component<Recorder>();
+    GameObject& o = recorded<Rigidbody, SphereCollider>(s, name, at);
+    o.get_component<Rigidbody>()->use_gravity = gravity;
     return o;
   }
-
-  Device device;
-  Physics3D& physics;
 };
 
 TEST_F(Physics3DTest, BallFallsAndRestsOnTheFloorAndBothSidesHearTheCollisionOnce) {
@@ -107,40 +60,10 @@ TEST_F(Physics3DTest, BallFallsAndRestsOnTheFloorAndBothSidesHearTheCollisionOnc
   EXPECT_NEAR(p.z, 1.0f, 1e-3f);
   EXPECT_NEAR(object("floater").transform().position().y, 4.0f, 1e-4f);
 
-  EXPECT_EQ(recorder("ball").calls, (std::vector<std::string>{"collision_enter:floor"}));
-  EXPECT_EQ(recorder("floor").calls, (std::vector<std::string>{"collision_enter:ball"}));
-  const Collision& hit = recorder("ball").collisions.front();
+  const Collision& hit = expect_fell_onto_floor(1e-2f);
   EXPECT_FALSE(hit.is_2d);
-  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-2f) << "from the floor towards the ball";
-  EXPECT_LT(hit.relative_velocity.y, -1.0f) << "the ball was falling onto the floor";
-  EXPECT_NEAR(hit.point.y, 0.0f, 0.05f);
   EXPECT_EQ(recorder("floor").collisions.front().other_collider.get(),
             object("ball").get_component<SphereCollider>());
-}
-
-TEST_F(Physics3DTest, TriggerEnterAndExitReachBothObjectsOfEachSideExactlyOnce) {
-  load([](Scene& s) {
-    GameObject& zone = s.create_object("zone");
-    zone.transform().set_position({3.0f, 0.0f, 0.0f});
-    zone.add_component<BoxCollider>().is_trigger = true;
-    zone.add_component<Recorder>();
-
-    GameObject& root = s.create_object("ball");
-    auto& rb = root.add_component<Rigidbody>();
-    rb.use_gravity = false;
-    rb.set_velocity({5.0f, 0.0f, 0.0f});
-    root.add_component<Recorder>();
-    GameObject& shell = s.create_object("shell", &root);
-    shell.add_component<SphereCollider>().radius = 0.25f;
-    shell.add_component<Recorder>();
-  });
-  run(1.5f);
-  EXPECT_GT(object("ball").transform().position().x, 6.0f);
-  for (const char* side : {"ball", "shell"}) {
-    EXPECT_EQ(recorder(side).calls, (std::vector<std::string>{"trigger_enter:zone", "trigger_exit:zone"}))
-        << side;
-  }
-  EXPECT_EQ(recorder("zone").calls, (std::vector<std::string>{"trigger_enter:shell", "trigger_exit:shell"}));
 }
 
 // Moves its object's transform to the right every physics tick.
@@ -220,11 +143,7 @@ struct Shredder : Component {
 
 TEST_F(Physics3DTest, DestroyingTheOtherObjectInsideTriggerEnterIsSafe) {
   load([](Scene& s) {
-    GameObject& zone = s.create_object("zone");
-    zone.transform().set_local_scale({10.0f, 1.0f, 10.0f});
-    zone.add_component<BoxCollider>().is_trigger = true;
-    zone.add_component<Recorder>();
-    zone.add_component<Shredder>();
+    zone_of<BoxCollider>(s, {10.0f, 1.0f, 10.0f}).add_component<Shredder>();
     // Both of the body's colliders enter in the same step; the first entry destroys the body.
     GameObject& pair = s.create_object("pair");
     pair.transform().set_position({0.0f, 1.2f, 0.0f});
@@ -272,11 +191,6 @@ TEST_F(Physics3DTest, RaysAndTapsFindWhatIsThereNow) {
   ASSERT_TRUE(lower.has_value());
   EXPECT_NEAR(lower->point.y, -3.0f, 1e-3f) << "a static collider moves with its transform";
 
-  const Camera* cam = Camera::main(device);
-  const auto screen_of = [&](Vec3 world) {
-    const Vec3 p = cam->world_to_screen_point(world);
-    return Vec2{p.x, p.y};
-  };
   EXPECT_EQ(physics.object_at_screen_point(screen_of({1.0f, 1.3f, 0.0f})), &object("cube"))
       << "the solid cube, not the trigger in front of it";
   EXPECT_EQ(physics.object_at_screen_point(screen_of({1.0f, 1.7f, -0.2f})), &object("mist"))

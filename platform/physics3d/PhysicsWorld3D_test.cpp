@@ -6,58 +6,35 @@
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
+#include "platform/physics/testing/PhysicsWorldTest.h"
+
 namespace qb::platform {
 namespace {
 
-constexpr float dt = 0.02f;
+using physics_testing::kStep;
 
 // A world with a 20 x 1 x 20 static ground whose top is at y = 0.
-class World3D : public ::testing::Test {
+class World3D : public physics_testing::PhysicsWorldTest<PhysicsWorld3D> {
  protected:
   World3D() {
-    ground = world.create_body({.type = BodyType3D::Static, .position = {0.0f, -0.5f, 0.0f}, .key = 1});
-    ColliderDef3D box = ColliderDef3D::box({20.0f, 1.0f, 20.0f});
-    box.key = 10;
-    ground_collider = world.add_collider(ground, box);
+    ground = with_collider(
+        world.create_body({.type = BodyType3D::Static, .position = {0.0f, -0.5f, 0.0f}, .key = 1}),
+        ColliderDef3D::box({20.0f, 1.0f, 20.0f}), 10);
+    ground_collider = last_collider;
   }
 
   BodyHandle3D ball(glm::vec3 at, std::uint64_t key, float radius = 0.5f,
                     BodyType3D type = BodyType3D::Dynamic) {
-    const BodyHandle3D b = world.create_body({.type = type, .position = at, .key = key});
-    ColliderDef3D c = ColliderDef3D::sphere(radius);
-    c.key = key * 10;
-    last_collider = world.add_collider(b, c);
-    return b;
+    return with_collider(world.create_body({.type = type, .position = at, .key = key}),
+                         ColliderDef3D::sphere(radius), key * 10);
   }
 
   BodyHandle3D trigger_box(glm::vec3 at, glm::vec3 size, std::uint64_t key,
                            BodyType3D type = BodyType3D::Static) {
-    const BodyHandle3D b = world.create_body({.type = type, .position = at, .key = key});
     ColliderDef3D c = ColliderDef3D::box(size);
     c.is_trigger = true;
-    c.key = key * 10;
-    last_collider = world.add_collider(b, c);
-    return b;
+    return with_collider(world.create_body({.type = type, .position = at, .key = key}), c, key * 10);
   }
-
-  std::vector<ContactEvent3D> run(float seconds) {
-    std::vector<ContactEvent3D> all;
-    for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i) {
-      const auto events = world.step(dt);
-      all.insert(all.end(), events.begin(), events.end());
-    }
-    return all;
-  }
-
-  static int count(const std::vector<ContactEvent3D>& events, ContactKind3D kind) {
-    return static_cast<int>(
-        std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; }));
-  }
-
-  PhysicsWorld3D world;
-  BodyHandle3D ground;
-  ColliderHandle3D ground_collider;
-  ColliderHandle3D last_collider;
 };
 
 TEST_F(World3D, BodyFallsAndRestsOnGroundWithoutFlickerWhileGravityOffFloats) {
@@ -130,11 +107,11 @@ TEST_F(World3D, ImpulseForceAndTorqueChangeVelocityByMassAndInertia) {
 
   world.add_force(b, {0.0f, 10.0f, 0.0f});
   world.add_torque(b, {0.0f, 0.0f, 1.0f});
-  world.step(dt);
-  EXPECT_NEAR(world.linear_velocity(b).y, 10.0f / 2.0f * dt, 1e-5f);
-  EXPECT_NEAR(world.angular_velocity(b).z, 1.0f / 0.2f * dt, 1e-5f);
+  world.step(kStep);
+  EXPECT_NEAR(world.linear_velocity(b).y, 10.0f / 2.0f * kStep, 1e-5f);
+  EXPECT_NEAR(world.angular_velocity(b).z, 1.0f / 0.2f * kStep, 1e-5f);
 
-  world.step(dt);  // forces are cleared after the step they were applied for
+  world.step(kStep);  // forces are cleared after the step they were applied for
   EXPECT_NEAR(world.linear_velocity(b).y, 0.1f, 1e-5f);
 
   world.add_angular_impulse(b, {0.0f, 0.2f, 0.0f});
@@ -145,7 +122,7 @@ TEST_F(World3D, ImpulseForceAndTorqueChangeVelocityByMassAndInertia) {
   const glm::vec3 frozen_at = world.position(b);
   world.add_impulse(b, {4.0f, 1.0f, 0.0f});
   world.add_angular_impulse(b, {0.0f, 0.2f, 0.2f});
-  world.step(dt);
+  world.step(kStep);
   EXPECT_FLOAT_EQ(world.position(b).x, frozen_at.x);
   EXPECT_FLOAT_EQ(world.linear_velocity(b).x, 0.0f);
   EXPECT_NEAR(world.linear_velocity(b).y, 0.1f + 0.5f, 1e-5f);
@@ -164,11 +141,8 @@ TEST_F(World3D, BodyFallingThroughTriggerEntersAndLeavesOnce) {
   EXPECT_EQ(events[0].kind, ContactKind3D::TriggerEnter);
   EXPECT_EQ(events[1].kind, ContactKind3D::TriggerExit);
   for (const ContactEvent3D& e : events) {
-    EXPECT_EQ(e.a.body_key, 5u);  // the trigger side comes first
-    EXPECT_EQ(e.a.collider_key, 50u);
+    expect_keys(e, {5, 50}, {2, 20});  // the trigger side comes first
     EXPECT_TRUE(e.a.is_trigger);
-    EXPECT_EQ(e.b.body_key, 2u);
-    EXPECT_EQ(e.b.collider_key, 20u);
     EXPECT_EQ(e.b.body, b);
   }
   EXPECT_LT(events[0].relative_velocity.y, -5.0f);
@@ -188,16 +162,16 @@ TEST_F(World3D, TriggersReportOnlyRealOverlapOfPairsThatCanTouch) {
   EXPECT_TRUE(run(0.1f).empty());
 
   world.set_position(near_corner, {11.3f, 5.0f, 0.0f});  // now overlaps a side face
-  auto events = run(dt);
+  auto events = run(kStep);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, ContactKind3D::TriggerEnter);
   EXPECT_EQ(events[0].b.body_key, 6u);
 
   // A kinematic trigger sweeping over the static ground does report.
   trigger_box({5.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, 8, BodyType3D::Kinematic);
-  EXPECT_TRUE(run(dt).empty());
+  EXPECT_TRUE(run(kStep).empty());
   world.move_kinematic(world.body_of(last_collider), {5.0f, 0.4f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-  events = run(dt);
+  events = run(kStep);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, ContactKind3D::TriggerEnter);
   EXPECT_EQ(events[0].a.body_key, 8u);
@@ -231,7 +205,7 @@ TEST_F(World3D, CompoundBodyReportsWhichColliderTouched) {
   EXPECT_NEAR(world.position(bell).y, 0.3f, 0.03f);
 
   world.set_position(bell, {0.0f, 3.0f, 0.0f});
-  events = run(dt);
+  events = run(kStep);
   ASSERT_EQ(events.size(), 2u);  // both ends leave the ground
   std::vector<std::uint64_t> keys;
   for (const ContactEvent3D& e : events) {
@@ -290,7 +264,7 @@ TEST_F(World3D, KinematicBodiesFollowTargetsAndVelocityAndCarryRiders) {
   for (int i = 1; i <= 50; ++i) {
     const glm::vec3 target{0.02f * static_cast<float>(i), 2.0f, 0.0f};
     world.move_kinematic(platform, target, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    world.step(dt);
+    world.step(kStep);
     ASSERT_NEAR(glm::length(world.position(platform) - target), 0.0f, 1e-4f);
   }
   EXPECT_EQ(world.linear_velocity(platform), glm::vec3(0.0f));  // its own velocity is untouched
@@ -315,33 +289,33 @@ TEST_F(World3D, ChangesBetweenStepsReportOnlyRealTransitions) {
   EXPECT_NEAR(world.position(b).y, 0.6f, 0.03f);
 
   world.set_type(b, BodyType3D::Kinematic);  // kinematic and static never collide
-  auto events = run(dt);
+  auto events = run(kStep);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, ContactKind3D::CollisionExit);
 
   world.set_collider_trigger(c, true);  // but a kinematic trigger does report
-  events = run(dt);
+  events = run(kStep);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, ContactKind3D::TriggerEnter);
 
   world.set_type(b, BodyType3D::Dynamic);
   world.set_use_gravity(b, false);
   world.set_collider_trigger(c, false);
-  events = run(dt);
+  events = run(kStep);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].kind, ContactKind3D::TriggerExit);
   EXPECT_EQ(events[1].kind, ContactKind3D::CollisionEnter);
 
   world.set_collider_enabled(c, false);
   EXPECT_EQ(world.raycast({0.0f, 3.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 5.0f)->collider, ground_collider);
-  events = run(dt);
+  events = run(kStep);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, ContactKind3D::CollisionExit);
   world.set_enabled(b, false);
   world.set_collider_enabled(c, true);
-  EXPECT_TRUE(run(dt).empty());
+  EXPECT_TRUE(run(kStep).empty());
   world.set_enabled(b, true);
-  EXPECT_EQ(count(run(dt), ContactKind3D::CollisionEnter), 1);
+  EXPECT_EQ(count(run(kStep), ContactKind3D::CollisionEnter), 1);
 }
 
 TEST_F(World3D, DestroyingBodiesWhileReadingEventsIsSafe) {
@@ -351,7 +325,7 @@ TEST_F(World3D, DestroyingBodiesWhileReadingEventsIsSafe) {
 
   bool entered = false;
   for (int i = 0; i < 100 && world.body_count() > 1; ++i) {
-    for (const ContactEvent3D& e : world.step(dt)) {
+    for (const ContactEvent3D& e : world.step(kStep)) {
       ASSERT_EQ(e.kind, ContactKind3D::TriggerEnter);
       entered = true;
       world.destroy_body(e.a.body);  // the zone: the second event already holds a stale handle
@@ -361,7 +335,7 @@ TEST_F(World3D, DestroyingBodiesWhileReadingEventsIsSafe) {
   }
   ASSERT_TRUE(entered);
   EXPECT_EQ(world.body_count(), 1u);
-  const auto exits = run(dt);
+  const auto exits = run(kStep);
   ASSERT_EQ(exits.size(), 2u);
   for (const ContactEvent3D& e : exits) {
     EXPECT_EQ(e.kind, ContactKind3D::TriggerExit);
@@ -382,12 +356,7 @@ TEST_F(World3D, StaleHandlesAreIgnored) {
   world.set_type(old, BodyType3D::Static);
   world.set_enabled(old, false);
   world.set_collider_scale(old_collider, 3.0f);
-  world.remove_collider(old_collider);
-  world.destroy_body(old);
-  world.destroy_body(BodyHandle3D{});
-
-  EXPECT_FALSE(world.is_valid(old));
-  EXPECT_FALSE(world.is_valid(old_collider));
+  expect_stale(old, old_collider);
   EXPECT_EQ(world.position(old), glm::vec3(0.0f));
   EXPECT_EQ(world.position(reused), glm::vec3(4.0f, 3.0f, 0.0f));
   EXPECT_TRUE(world.enabled(reused));
