@@ -92,8 +92,17 @@ void LoadMonitor::fit_packet_cost() {
     figures_.packet_cost = mean_demand / mean_rate;
   }
   // The line goes through the mean. Below zero at no traffic, it is lifted to go through the origin
-  // instead: demand that grows faster than the rate is then still never underestimated here.
-  figures_.fixed_cost = std::max(mean_demand - figures_.packet_cost * mean_rate, 0.0);
+  // instead, and below the newest windows it is lifted to go through them: demand that grows faster
+  // than the rate (more peers to walk at every pass, lobbies that send nothing, another process on
+  // the core) is then not underestimated where the relay is now.
+  const std::size_t recent = std::min(std::max<std::size_t>(limits_.fit_recent_windows, 1), points_.size());
+  double recent_rate = 0.0, recent_demand = 0.0;
+  for (std::size_t i = points_.size() - recent; i < points_.size(); ++i) {
+    recent_rate += points_[i].rate / static_cast<double>(recent);
+    recent_demand += points_[i].demand / static_cast<double>(recent);
+  }
+  figures_.fixed_cost = std::max({mean_demand - figures_.packet_cost * mean_rate,
+                                  recent_demand - figures_.packet_cost * recent_rate, 0.0});
 }
 
 std::size_t LoadMonitor::room_budget() const {

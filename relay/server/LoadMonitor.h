@@ -35,6 +35,7 @@ struct LoadLimits {
   // steady traffic the last slope is kept and the line is moved through the windows' mean.
   double fit_min_spread = 0.1;
   double fit_min_r2 = 0.6;              // share of the demand's variance the line must explain
+  std::size_t fit_recent_windows = 4;   // the line never passes below these newest windows' mean
   double room_cost_prior = 0.0;         // share of a core per room before one is measured; 0: no limit
   double room_cost_floor = 1e-5;        // the measured cost never goes below this
   double cost_smoothing = 0.3;          // weight of the newest window in the member rate

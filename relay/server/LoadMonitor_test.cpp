@@ -174,6 +174,17 @@ TEST_F(FittedCostTest, SteadyTrafficKeepsTheSlopeAndALoadedCoreLowersTheBudget) 
   EXPECT_EQ(monitor.room_budget(), 400u);
 }
 
+TEST_F(FittedCostTest, ALineBelowTheNewestWindowsIsLiftedThroughThem) {
+  for (std::size_t count = 10; count <= 100; count += 10) parties(count);
+  for (int i = 0; i < 24; ++i) parties(100);
+  // Peers that send nothing (lobbies waiting) add 10% of a core at the same packet rate: the slope
+  // stays, and the line rises through the newest windows at once instead of over the whole fit.
+  for (int i = 0; i < 4; ++i) parties(100, 0.1);
+  EXPECT_NEAR(monitor.figures().packet_cost, 1.0 / 64000.0, 1e-12);
+  EXPECT_NEAR(monitor.figures().fixed_cost, 0.15, 1e-9);
+  EXPECT_EQ(monitor.room_budget(), 480u);
+}
+
 TEST_F(FittedCostTest, ALineThatDoesNotFitChargesEveryPacketItsShareOfTheDemand) {
   struct Case {
     const char* what;
