@@ -20,6 +20,7 @@ TEST(LoadMonitor, BusyAtOnceOverAnyThresholdAndCalmOnlyAfterAWhileBelowThemAll) 
   limits.busy_cpu = 0.75;
   limits.busy_pass_ms = 25.0;
   limits.calm_seconds = 1.0;
+  limits.busy_cpu_windows = 1;  // window by window
   LoadMonitor monitor(limits);
   const std::vector<Window> windows = {
       {0.50, 0, 2.0, false},  {0.80, 0, 2.0, true},            // CPU over
@@ -41,6 +42,25 @@ TEST(LoadMonitor, BusyAtOnceOverAnyThresholdAndCalmOnlyAfterAWhileBelowThemAll) 
     EXPECT_EQ(monitor.busy(), windows[i].busy_after) << "window " << i;
   }
   EXPECT_NEAR(monitor.figures().packet_rate, 4000.0, 1e-6);
+}
+
+TEST(LoadMonitor, TheCoreIsBusyWhenItsLastSecondIsOverNotOneWindow) {
+  LoadMonitor monitor{LoadLimits{}};  // 0.75 of a core over 4 windows of 0.25 s
+  LoadSample sample;
+  monitor.update(sample);
+  const std::vector<Window> windows = {
+      {0.50, 0, 2.0, false}, {0.50, 0, 2.0, false},
+      {0.50, 0, 2.0, false}, {0.95, 0, 2.0, false},  // a burst of new rooms connecting
+      {0.95, 0, 2.0, false},                         // still a mean of 0.725
+      {0.95, 0, 2.0, true},                          // 0.84 over the last second
+  };
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    sample.now += 0.25;
+    sample.cpu_seconds += windows[i].cpu * 0.25;
+    sample.longest_pass_ms = windows[i].pass_ms;
+    monitor.update(sample);
+    EXPECT_EQ(monitor.busy(), windows[i].busy_after) << "window " << i;
+  }
 }
 
 TEST(LoadMonitor, PacketRateLimitOnlyWhenSet) {
