@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "relay/protocol/Codec.h"
+
 namespace qb::relay {
 namespace {
 
@@ -52,15 +54,30 @@ class RelayServerTest : public ::testing::Test {
     return false;
   }
 
+  void send(const ClientMessage& message) {
+    const std::vector<std::uint8_t> bytes = encode(message);
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+  }
+
   RelayServer server;
   ENetHost* client = nullptr;
   ENetPeer* peer = nullptr;
 };
 
 TEST_F(RelayServerTest, AGoodbyeIsNotCountedAsATimeout) {
-  // Connected for longer than the silence limit, alive all along, then it says goodbye.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
-  pump_until([&] { return std::chrono::steady_clock::now() >= until; });
+  // Connected for longer than the silence limit, sending all along, then it says goodbye.
+  send(Hello{"quillbox", kProtocolVersion, "P"});
+  const auto start = std::chrono::steady_clock::now();
+  auto next = start;
+  pump_until([&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= next) {
+      send(SetNickname{"Still here"});
+      next = now + std::chrono::milliseconds(100);
+    }
+    return now >= start + std::chrono::milliseconds(1200);
+  });
   ASSERT_EQ(server.core().peer_count(), 1u);
   enet_peer_disconnect(peer, 0);
   ASSERT_TRUE(pump_until([&] { return server.core().peer_count() == 0; }));
