@@ -25,7 +25,7 @@ enum class Ending {
   Replay,           // results, a replay request accepted: the new start ends the old match
   LeaveRoom,        // the master leaves the room through the menu
   StayerWins,       // second family: the friend leaves, the master stays and wins
-  ResultsStopPlay,  // second family with `results_end_match`: the announced result
+  ResultsStopPlay,  // `results_end_match`: the announced result, or the one the game shows
   ResultsGoOn,      // second family without it: the match's things live on past the result
 };
 
@@ -40,6 +40,11 @@ SceneSpec second_ending_at_results() {
   s.flow.results_end_match = true;
   return s;
 }
+SceneSpec first_ending_at_results() {
+  SceneSpec s = first_spec();
+  s.flow.results_end_match = true;
+  return s;
+}
 
 const Case kCases[] = {
     {"Replay", first_spec(), Ending::Replay},
@@ -47,6 +52,7 @@ const Case kCases[] = {
     {"LeaveRoom", own_spec(), Ending::LeaveRoom},
     {"StayerWins", second_spec(), Ending::StayerWins},
     {"ResultsStopPlay", second_ending_at_results(), Ending::ResultsStopPlay},
+    {"ResultsStopPlayFirst", first_ending_at_results(), Ending::ResultsStopPlay},
     {"ResultsGoOn", second_spec(), Ending::ResultsGoOn},
 };
 
