@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/tween/Tweens.h"
+#include "platform/tween/detail/Tween.h"
 
 namespace qb::platform {
 

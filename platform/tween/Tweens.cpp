@@ -1,4 +1,5 @@
 #include "platform/tween/Tweens.h"
+#include "platform/tween/detail/Tween.h"
 
 #include <algorithm>
 #include <cmath>
