@@ -1,7 +1,6 @@
 #pragma once
 #ifndef QB_INTERNALS_PHYSICS
-#error \
-    "platform/physics/detail/WorldFront.h is private to platform/physics: use Physics2D or Physics3D and their components"
+#error "platform/physics/detail/WorldFront.h is private to platform/physics: use the physics components"
 #endif
 // The part of a physics world's public face that is the same in both dimensions: it owns the
 // world's inside and answers what the handles name (alive or not, keys, a collider's body, flags and

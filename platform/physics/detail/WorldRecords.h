@@ -1,7 +1,6 @@
 #pragma once
 #ifndef QB_INTERNALS_PHYSICS
-#error \
-    "platform/physics/detail/WorldRecords.h is private to platform/physics: use Physics2D or Physics3D and their components"
+#error "platform/physics/detail/WorldRecords.h is private to platform/physics: use the physics components"
 #endif
 // The records behind a physics world's handles, laid out alike in both dimensions so that one
 // front end (WorldFront) answers the handle questions for both: generation-checked tables of bodies
