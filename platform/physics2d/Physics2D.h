@@ -77,6 +77,8 @@ class Physics2D : public PhysicsBinding<Physics2DTraits> {
   friend class Collider2D;
   friend class Rigidbody2D;
   friend class PhysicsBinding<Physics2DTraits>;
+  template <class, class>
+  friend class PhysicsComponent;
 
   void sync_body(Rigidbody2D& rb);
   void build_body(Rigidbody2D& rb);

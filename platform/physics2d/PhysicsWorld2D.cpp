@@ -34,14 +34,6 @@ ColliderDef2D ColliderDef2D::polygon(std::vector<glm::vec2> convex_points) {
   return d;
 }
 
-ContactEvent2D ContactEvent2D::flipped() const {
-  ContactEvent2D e = *this;
-  std::swap(e.a, e.b);
-  e.normal = -normal;
-  e.relative_velocity = -relative_velocity;
-  return e;
-}
-
 // ---- World ---------------------------------------------------------------------------------
 
 template class physics_detail::WorldFront<WorldImpl2D, BodyHandle2D, ColliderHandle2D, ContactEvent2D>;

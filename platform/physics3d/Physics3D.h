@@ -76,6 +76,8 @@ class Physics3D : public PhysicsBinding<Physics3DTraits> {
   friend class Collider;
   friend class Rigidbody;
   friend class PhysicsBinding<Physics3DTraits>;
+  template <class, class>
+  friend class PhysicsComponent;
 
   void sync_body(Rigidbody& rb);
   void build_body(Rigidbody& rb);

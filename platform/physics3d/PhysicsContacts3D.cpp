@@ -2,14 +2,6 @@
 
 namespace qb::platform {
 
-ContactEvent3D ContactEvent3D::flipped() const {
-  ContactEvent3D e = *this;
-  std::swap(e.a, e.b);
-  e.normal = -normal;
-  e.relative_velocity = -relative_velocity;
-  return e;
-}
-
 // The collider behind a collision object, given the compound child index Bullet reported.
 std::optional<ContactSide3D> WorldImpl3D::side_of(const btCollisionObject* o, int child) const {
   if (o->getUserIndex() < 0) return std::nullopt;
