@@ -46,6 +46,26 @@ typename Traits::World& PhysicsBinding<Traits>::ensure_world() {
   return *world_;
 }
 
+template <class Traits>
+bool PhysicsBinding<Traits>::sync_components() {
+  if (!device_->scene() || nothing_registered()) return false;
+  ensure_world();
+  for (Body* rb : bodies_) self().sync_body(*rb);
+  for (BodyCollider* c : colliders_) self().sync_collider(*c);
+  return true;
+}
+
+template <class Traits>
+void PhysicsBinding<Traits>::on_physics_step(Device& device, float dt) {
+  if (!device.scene() || (nothing_registered() && !world_)) return;
+  self().sync();
+  if (!world_) return;
+  self().before_step(*world_, dt);
+  const auto events = world_->step(dt);
+  for (Body* rb : bodies_) self().write_back(*rb);
+  deliver_step(events);
+}
+
 // ---- registration ----------------------------------------------------------------------------
 
 template <class Traits>

@@ -10,12 +10,17 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PhysicsBindingImpl.h"
 #include "platform/engine/Scene.h"
+#include "platform/physics/detail/Reshape.h"
 #include "platform/physics2d/Collider2D.h"
 #include "platform/physics2d/PhysicsWorld2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
 
 namespace qb::platform {
 namespace {
+
+using physics_detail::all_scaled;
+using physics_detail::near;
+using physics_detail::ratio_at_largest;
 
 // Shapes thinner than this in any direction stay out of the world (an object scaled to 0 while it
 // pops in, a ball shrunk away).
@@ -111,13 +116,6 @@ bool same_surface(const ColliderDef2D& a, const ColliderDef2D& b) {
   return a.density == b.density && a.friction == b.friction && a.restitution == b.restitution;
 }
 
-bool near(float want, float have) {
-  return std::abs(want - have) <= 1.0e-5f * std::max(1.0f, std::abs(want));
-}
-bool near(glm::vec2 want, glm::vec2 have) {
-  return near(want.x, have.x) && near(want.y, have.y);
-}
-
 // The factor s with want == base scaled by s (sizes and offset), if there is one: such a change
 // reshapes the collider in place, so its contacts go on without exit and enter.
 std::optional<float> uniform_ratio(const ColliderDef2D& base, const ColliderDef2D& want) {
@@ -134,19 +132,9 @@ std::optional<float> uniform_ratio(const ColliderDef2D& base, const ColliderDef2
     case ColliderShape2D::Capsule:
       s = want.size.x / base.size.x;
       break;
-    case ColliderShape2D::Polygon: {
-      // The coordinate of largest magnitude gives the most precise ratio.
-      float best = 0.0f;
-      for (std::size_t i = 0; i < base.points.size(); ++i) {
-        for (int k = 0; k < 2; ++k) {
-          if (std::abs(base.points[i][k]) > std::abs(best)) {
-            best = base.points[i][k];
-            s = want.points[i][k] / best;
-          }
-        }
-      }
+    case ColliderShape2D::Polygon:
+      s = ratio_at_largest(base.points, want.points);
       break;
-    }
   }
   if (!(s > 0.0f) || !std::isfinite(s) || !near(want.offset, base.offset * s)) return std::nullopt;
   if (base.shape == ColliderShape2D::Circle && !near(want.radius, base.radius * s)) return std::nullopt;
@@ -154,9 +142,7 @@ std::optional<float> uniform_ratio(const ColliderDef2D& base, const ColliderDef2
       !near(want.size, base.size * s)) {
     return std::nullopt;
   }
-  for (std::size_t i = 0; i < base.points.size(); ++i) {
-    if (!near(want.points[i], base.points[i] * s)) return std::nullopt;
-  }
+  if (!all_scaled(base.points, want.points, s)) return std::nullopt;
   return s;
 }
 
@@ -203,10 +189,7 @@ void Physics2D::forget_pending(Rigidbody2D& rb) {
 // ---- building --------------------------------------------------------------------------------
 
 void Physics2D::sync() {
-  if (!device_->scene() || (bodies_.empty() && colliders_.empty())) return;
-  ensure_world();
-  for (Rigidbody2D* rb : bodies_) sync_body(*rb);
-  for (Collider2D* c : colliders_) sync_collider(*c);
+  if (!sync_components()) return;
   // Impulses wait for the colliders so that a mass from densities is already known.
   PhysicsWorld2D& w = *world_;
   for (Rigidbody2D* rb : bodies_) {
@@ -378,11 +361,8 @@ void Physics2D::write_back(Rigidbody2D& rb) {
   rb.synced_rotation_ = t.rotation();
 }
 
-void Physics2D::on_physics_step(Device& device, float dt) {
-  if (!device.scene() || (bodies_.empty() && colliders_.empty() && !world_)) return;
-  sync();
-  if (!world_) return;
-  PhysicsWorld2D& w = *world_;
+// Kinematic targets given by move_position and move_rotation.
+void Physics2D::before_step(PhysicsWorld2D& w, float) {
   for (Rigidbody2D* rb : bodies_) {
     if (!rb->move_target_ && !rb->move_angle_) continue;
     w.move_kinematic(rb->body_, rb->move_target_.value_or(w.position(rb->body_)),
@@ -390,9 +370,6 @@ void Physics2D::on_physics_step(Device& device, float dt) {
     rb->move_target_.reset();
     rb->move_angle_.reset();
   }
-  const auto events = w.step(dt);
-  for (Rigidbody2D* rb : bodies_) write_back(*rb);
-  deliver_step(events);
 }
 
 // ---- queries ---------------------------------------------------------------------------------

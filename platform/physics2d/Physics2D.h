@@ -71,8 +71,6 @@ class Physics2D : public PhysicsBinding<Physics2DTraits> {
   // Brings the world up to date with the components now (each step and query does this itself).
   void sync();
 
-  void on_physics_step(Device& device, float dt) override;
-
  private:
   friend class Collider2D;
   friend class Rigidbody2D;
@@ -85,6 +83,7 @@ class Physics2D : public PhysicsBinding<Physics2DTraits> {
   void forget_pending(Rigidbody2D& rb);
   void sync_collider(Collider2D& c);
   void write_back(Rigidbody2D& rb);
+  void before_step(PhysicsWorld2D& w, float dt);
 };
 
 extern template class PhysicsBinding<Physics2DTraits>;

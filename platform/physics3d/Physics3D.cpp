@@ -11,12 +11,17 @@
 #include "platform/engine/PhysicsBindingImpl.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/detail/Reshape.h"
 #include "platform/physics3d/Collider.h"
 #include "platform/physics3d/PhysicsWorld3D.h"
 #include "platform/physics3d/Rigidbody.h"
 
 namespace qb::platform {
 namespace {
+
+using physics_detail::all_scaled;
+using physics_detail::near;
+using physics_detail::ratio_at_largest;
 
 // Shapes thinner than this in any direction stay out of the world.
 constexpr float kMinExtent = 1.0e-4f;
@@ -76,13 +81,6 @@ bool same_geometry(const ColliderDef3D& a, const ColliderDef3D& b) {
          a.rotation == b.rotation;
 }
 
-bool near(float want, float have) {
-  return std::abs(want - have) <= 1.0e-5f * std::max(1.0f, std::abs(want));
-}
-bool near(glm::vec3 want, glm::vec3 have) {
-  return near(want.x, have.x) && near(want.y, have.y) && near(want.z, have.z);
-}
-
 // The factor s with want == base scaled by s (sizes and offset), if there is one.
 std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3D& want) {
   if (base.shape != want.shape || base.axis != want.axis || base.rotation != want.rotation ||
@@ -99,18 +97,9 @@ std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3
     case ColliderShape3D::Cylinder:
       s = want.radius / base.radius;
       break;
-    case ColliderShape3D::Mesh: {
-      float best = 0.0f;
-      for (std::size_t i = 0; i < base.vertices.size(); ++i) {
-        for (int k = 0; k < 3; ++k) {
-          if (std::abs(base.vertices[i][k]) > std::abs(best)) {
-            best = base.vertices[i][k];
-            s = want.vertices[i][k] / best;
-          }
-        }
-      }
+    case ColliderShape3D::Mesh:
+      s = ratio_at_largest(base.vertices, want.vertices);
       break;
-    }
   }
   if (!(s > 0.0f) || !std::isfinite(s) || !near(want.offset, base.offset * s)) return std::nullopt;
   switch (base.shape) {
@@ -124,9 +113,7 @@ std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3
       if (!near(want.height, base.height * s)) return std::nullopt;
       break;
     case ColliderShape3D::Mesh:
-      for (std::size_t i = 0; i < base.vertices.size(); ++i) {
-        if (!near(want.vertices[i], base.vertices[i] * s)) return std::nullopt;
-      }
+      if (!all_scaled(base.vertices, want.vertices, s)) return std::nullopt;
       break;
   }
   return s;
@@ -170,10 +157,7 @@ void Physics3D::forget_pending(Rigidbody& rb) {
 // ---- building --------------------------------------------------------------------------------
 
 void Physics3D::sync() {
-  if (!device_->scene() || (bodies_.empty() && colliders_.empty())) return;
-  ensure_world();
-  for (Rigidbody* rb : bodies_) sync_body(*rb);
-  for (Collider* c : colliders_) sync_collider(*c);
+  if (!sync_components()) return;
   PhysicsWorld3D& w = *world_;
   for (Rigidbody* rb : bodies_) {
     sync_material(*rb);
@@ -373,11 +357,8 @@ void Physics3D::write_back(Rigidbody& rb) {
   rb.synced_rotation_ = t.rotation();
 }
 
-void Physics3D::on_physics_step(Device& device, float dt) {
-  if (!device.scene() || (bodies_.empty() && colliders_.empty() && !world_)) return;
-  sync();
-  if (!world_) return;
-  PhysicsWorld3D& w = *world_;
+// Accelerations for this step, and kinematic targets given by move_position and move_rotation.
+void Physics3D::before_step(PhysicsWorld3D& w, float dt) {
   for (Rigidbody* rb : bodies_) {
     if (rb->pending_angular_acceleration_ != Vec3{0.0f}) {
       if (w.type(rb->body_) == BodyType3D::Dynamic) {
@@ -392,9 +373,6 @@ void Physics3D::on_physics_step(Device& device, float dt) {
     rb->move_target_.reset();
     rb->move_rotation_.reset();
   }
-  const auto events = w.step(dt);
-  for (Rigidbody* rb : bodies_) write_back(*rb);
-  deliver_step(events);
 }
 
 // ---- queries ---------------------------------------------------------------------------------

@@ -70,8 +70,6 @@ class Physics3D : public PhysicsBinding<Physics3DTraits> {
   // Brings the world up to date with the components now (each step and query does this itself).
   void sync();
 
-  void on_physics_step(Device& device, float dt) override;
-
  private:
   friend class Collider;
   friend class Rigidbody;
@@ -85,6 +83,7 @@ class Physics3D : public PhysicsBinding<Physics3DTraits> {
   void sync_material(Rigidbody& rb);
   void sync_collider(Collider& c);
   void write_back(Rigidbody& rb);
+  void before_step(PhysicsWorld3D& w, float dt);
 };
 
 extern template class PhysicsBinding<Physics3DTraits>;
