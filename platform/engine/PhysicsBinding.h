@@ -14,8 +14,11 @@
 // The derived subsystem provides forget_pending(Body&) (clears what was waiting for the next
 // step), sync() (brings the world up to date, through sync_components()), sync_body(Body&),
 // sync_collider(BodyCollider&), before_step(World&, float dt) (what the bodies give the world for
-// this step) and write_back(Body&) (a moved body's pose onto its transform), and befriends this
-// class.
+// this step), write_back(Body&) (a moved body's pose onto its transform), for build_collider the
+// static buildable, same_geometry, same_surface and uniform_ratio of two ColliderDefs,
+// create_own_body(BodyCollider&) (the static body of a collider without a body) and
+// shaped(BodyCollider&, const ColliderDef&, float scale) (notes the shape the world now has), and
+// befriends this class.
 //
 // The member definitions are in PhysicsBindingImpl.h, included and explicitly instantiated only by
 // each physics library.
@@ -44,6 +47,7 @@ class PhysicsBinding : public Subsystem {
   using World = typename Traits::World;
   using Event = typename Traits::Event;
   using Vector = typename Traits::Velocity;
+  using ColliderDef = typename Traits::ColliderDef;
 
   ~PhysicsBinding() override;
   PhysicsBinding(const PhysicsBinding&) = delete;
@@ -80,6 +84,11 @@ class PhysicsBinding : public Subsystem {
   // Builds or updates the world from every registered body, then every collider; false, doing
   // nothing, while no scene is loaded or nothing is registered.
   bool sync_components();
+  // Gives a collider the shape `want` in the world (its fields and transform as they are now, on
+  // `rb`, its body now, or on its own static body when that is null): out of the world while it
+  // cannot be built, dropped when it changed bodies, added when new, else its trigger flag flipped
+  // and its shape rescaled in place (contacts that still touch go on) or rebuilt.
+  void build_collider(BodyCollider& c, Body* rb, ColliderDef want);
   // Copies the step's events out of the world and tells the objects.
   void deliver_step(std::span<const Event> events);
 

@@ -66,9 +66,11 @@ float twice_signed_area(const std::vector<glm::vec2>& points) {
   return a;
 }
 
+}  // namespace
+
 // Whether the world can hold the shape; a shape that is too small or not yet given is not an
 // error, it just stays out of the world.
-bool buildable(const ColliderDef2D& d) {
+bool Physics2D::buildable(const ColliderDef2D& d) {
   switch (d.shape) {
     case ColliderShape2D::Box:
     case ColliderShape2D::Capsule:
@@ -87,6 +89,8 @@ bool buildable(const ColliderDef2D& d) {
   }
   return false;
 }
+
+namespace {
 
 float area_of(const ColliderDef2D& d) {
   switch (d.shape) {
@@ -107,18 +111,20 @@ float area_of(const ColliderDef2D& d) {
   return 0.0f;
 }
 
-bool same_geometry(const ColliderDef2D& a, const ColliderDef2D& b) {
+}  // namespace
+
+bool Physics2D::same_geometry(const ColliderDef2D& a, const ColliderDef2D& b) {
   return a.shape == b.shape && a.size == b.size && a.radius == b.radius && a.direction == b.direction &&
          a.points == b.points && a.offset == b.offset && a.angle == b.angle;
 }
 
-bool same_surface(const ColliderDef2D& a, const ColliderDef2D& b) {
+bool Physics2D::same_surface(const ColliderDef2D& a, const ColliderDef2D& b) {
   return a.density == b.density && a.friction == b.friction && a.restitution == b.restitution;
 }
 
 // The factor s with want == base scaled by s (sizes and offset), if there is one: such a change
 // reshapes the collider in place, so its contacts go on without exit and enter.
-std::optional<float> uniform_ratio(const ColliderDef2D& base, const ColliderDef2D& want) {
+std::optional<float> Physics2D::uniform_ratio(const ColliderDef2D& base, const ColliderDef2D& want) {
   if (base.shape != want.shape || base.direction != want.direction || base.angle != want.angle ||
       base.points.size() != want.points.size()) {
     return std::nullopt;
@@ -145,6 +151,8 @@ std::optional<float> uniform_ratio(const ColliderDef2D& base, const ColliderDef2
   if (!all_scaled(base.points, want.points, s)) return std::nullopt;
   return s;
 }
+
+namespace {
 
 // Where a collider's object sits in its body's frame (the body object's position and rotation):
 // `centre` is the collider's `offset` carried there, `angle` the relative turn in radians. Only
@@ -266,6 +274,26 @@ void Physics2D::sync_body(Rigidbody2D& rb) {
   }
 }
 
+// The static body of a collider without a Rigidbody2D, at its object's pose.
+BodyHandle2D Physics2D::create_own_body(Collider2D& c) {
+  const Transform& t = c.transform();
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  BodyDef2D d;
+  d.type = BodyType2D::Static;
+  d.position = {p.x, p.y};
+  d.angle = z_angle(q);
+  d.key = c.id_;
+  c.synced_position_ = p;
+  c.synced_rotation_ = q;
+  return world_->create_body(d);
+}
+
+void Physics2D::shaped(Collider2D& c, const ColliderDef2D& want, float scale) {
+  c.built_scale_ = scale;
+  c.area_ = area_of(want);
+}
+
 void Physics2D::sync_collider(Collider2D& c) {
   PhysicsWorld2D& w = *world_;
   Rigidbody2D* rb = rigidbody_for(c);
@@ -284,54 +312,7 @@ void Physics2D::sync_collider(Collider2D& c) {
          std::isfinite(want.angle) && "collider sizes and offsets must be finite");
   assert(want.points.size() <= 8 && "a polygon collider has at most 8 points");
 
-  if (c.is_built() && c.rigidbody_ != rb) drop_collider(c);  // it changed bodies
-  if (!buildable(want)) {
-    if (c.is_built()) drop_collider(c);
-  } else if (!c.is_built()) {
-    BodyHandle2D body;
-    if (rb) {
-      body = rb->body_;
-    } else {
-      const Vec3 p = t.position();
-      const Quat q = t.rotation();
-      BodyDef2D d;
-      d.type = BodyType2D::Static;
-      d.position = {p.x, p.y};
-      d.angle = z_angle(q);
-      d.key = c.id_;
-      c.own_body_ = body = w.create_body(d);
-      c.synced_position_ = p;
-      c.synced_rotation_ = q;
-    }
-    c.collider_ = w.add_collider(body, want);
-    c.rigidbody_ = rb;
-    if (rb) rb->attached_.push_back(&c);
-    c.built_ = want;
-    c.built_scale_ = 1.0f;
-    c.area_ = area_of(want);
-  } else if (!same_geometry(want, c.wanted_) || !same_surface(want, c.wanted_) ||
-             want.is_trigger != c.wanted_.is_trigger) {
-    if (want.is_trigger != c.built_.is_trigger) {
-      w.set_collider_trigger(c.collider_, want.is_trigger);
-      c.built_.is_trigger = want.is_trigger;
-    }
-    if (!same_geometry(want, c.wanted_) || !same_surface(want, c.wanted_)) {
-      const std::optional<float> s =
-          same_surface(want, c.built_) ? uniform_ratio(c.built_, want) : std::nullopt;
-      if (s) {
-        w.set_collider_scale(c.collider_, *s);
-        c.built_scale_ = *s;
-      } else {
-        const BodyHandle2D body = w.body_of(c.collider_);
-        w.remove_collider(c.collider_);
-        c.collider_ = w.add_collider(body, want);
-        c.built_ = want;
-        c.built_scale_ = 1.0f;
-      }
-      c.area_ = area_of(want);
-    }
-  }
-  c.wanted_ = std::move(want);
+  build_collider(c, rb, std::move(want));
 
   if (!c.own_body_.is_null()) {
     const Vec3 p = t.position();

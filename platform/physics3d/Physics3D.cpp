@@ -47,7 +47,9 @@ glm::bvec3 frozen_rotations(RigidbodyConstraints c) {
           has(c, RigidbodyConstraints::FreezeRotationZ)};
 }
 
-bool buildable(const ColliderDef3D& d) {
+}  // namespace
+
+bool Physics3D::buildable(const ColliderDef3D& d) {
   switch (d.shape) {
     case ColliderShape3D::Box:
       return d.size.x >= kMinExtent && d.size.y >= kMinExtent && d.size.z >= kMinExtent;
@@ -75,14 +77,14 @@ bool buildable(const ColliderDef3D& d) {
   return false;
 }
 
-bool same_geometry(const ColliderDef3D& a, const ColliderDef3D& b) {
+bool Physics3D::same_geometry(const ColliderDef3D& a, const ColliderDef3D& b) {
   return a.shape == b.shape && a.size == b.size && a.radius == b.radius && a.height == b.height &&
          a.axis == b.axis && a.vertices == b.vertices && a.indices == b.indices && a.offset == b.offset &&
          a.rotation == b.rotation;
 }
 
 // The factor s with want == base scaled by s (sizes and offset), if there is one.
-std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3D& want) {
+std::optional<float> Physics3D::uniform_ratio(const ColliderDef3D& base, const ColliderDef3D& want) {
   if (base.shape != want.shape || base.axis != want.axis || base.rotation != want.rotation ||
       base.vertices.size() != want.vertices.size() || base.indices != want.indices) {
     return std::nullopt;
@@ -118,6 +120,8 @@ std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3
   }
   return s;
 }
+
+namespace {
 
 // Where a collider's object sits in its body's frame (the body object's position and rotation).
 // Only local values enter, so a body moving through the world leaves the result exactly unchanged.
@@ -266,6 +270,24 @@ void Physics3D::sync_material(Rigidbody& rb) {
   world_->set_material(rb.body_, std::max(0.0f, m.friction), std::clamp(m.bounciness, 0.0f, 1.0f));
 }
 
+// The static body of a collider without a Rigidbody, at its object's pose, with its material.
+BodyHandle3D Physics3D::create_own_body(Collider& c) {
+  const Transform& t = c.transform();
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  BodyDef3D d;
+  d.type = BodyType3D::Static;
+  d.position = p;
+  d.rotation = glm::normalize(q);
+  d.friction = std::max(0.0f, c.material.friction);
+  d.restitution = std::clamp(c.material.bounciness, 0.0f, 1.0f);
+  d.key = c.id_;
+  c.built_material_ = c.material;
+  c.synced_position_ = p;
+  c.synced_rotation_ = q;
+  return world_->create_body(d);
+}
+
 void Physics3D::sync_collider(Collider& c) {
   PhysicsWorld3D& w = *world_;
   Rigidbody* rb = rigidbody_for(c);
@@ -280,49 +302,7 @@ void Physics3D::sync_collider(Collider& c) {
   assert(finite(want.size) && std::isfinite(want.radius) && std::isfinite(want.height) &&
          finite(want.offset) && "collider sizes and centres must be finite");
 
-  if (c.is_built() && c.rigidbody_ != rb) drop_collider(c);  // it changed bodies
-  if (!buildable(want)) {
-    if (c.is_built()) drop_collider(c);
-  } else if (!c.is_built()) {
-    BodyHandle3D body;
-    if (rb) {
-      body = rb->body_;
-    } else {
-      const Vec3 p = t.position();
-      const Quat q = t.rotation();
-      BodyDef3D d;
-      d.type = BodyType3D::Static;
-      d.position = p;
-      d.rotation = glm::normalize(q);
-      d.friction = std::max(0.0f, c.material.friction);
-      d.restitution = std::clamp(c.material.bounciness, 0.0f, 1.0f);
-      d.key = c.id_;
-      c.own_body_ = body = w.create_body(d);
-      c.built_material_ = c.material;
-      c.synced_position_ = p;
-      c.synced_rotation_ = q;
-    }
-    c.collider_ = w.add_collider(body, want);
-    c.rigidbody_ = rb;
-    if (rb) rb->attached_.push_back(&c);
-    c.built_ = want;
-  } else if (!same_geometry(want, c.wanted_) || want.is_trigger != c.wanted_.is_trigger) {
-    if (want.is_trigger != c.built_.is_trigger) {
-      w.set_collider_trigger(c.collider_, want.is_trigger);
-      c.built_.is_trigger = want.is_trigger;
-    }
-    if (!same_geometry(want, c.wanted_)) {
-      if (const std::optional<float> s = uniform_ratio(c.built_, want)) {
-        w.set_collider_scale(c.collider_, *s);
-      } else {
-        const BodyHandle3D body = w.body_of(c.collider_);
-        w.remove_collider(c.collider_);
-        c.collider_ = w.add_collider(body, want);
-        c.built_ = want;
-      }
-    }
-  }
-  c.wanted_ = std::move(want);
+  build_collider(c, rb, std::move(want));
 
   if (!c.own_body_.is_null()) {
     if (!(c.material == c.built_material_)) {
