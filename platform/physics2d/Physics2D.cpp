@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PhysicsBindingImpl.h"
 #include "platform/engine/Scene.h"
+#include "platform/physics/detail/BodyFrame.h"
 #include "platform/physics/detail/Reshape.h"
 #include "platform/physics2d/Collider2D.h"
 #include "platform/physics2d/PhysicsWorld2D.h"
@@ -152,34 +153,6 @@ std::optional<float> Physics2D::uniform_ratio(const ColliderDef2D& base, const C
   return s;
 }
 
-namespace {
-
-// Where a collider's object sits in its body's frame (the body object's position and rotation):
-// `centre` is the collider's `offset` carried there, `angle` the relative turn in radians. Only
-// local values enter, so a body moving through the world leaves the result exactly unchanged.
-struct Placement {
-  Vec2 centre{0.0f};
-  float angle = 0.0f;
-};
-
-Placement place(const Transform& collider, const Transform* body, Vec2 offset) {
-  if (body == nullptr || body == &collider) {
-    const Vec3 s = collider.lossy_scale();
-    return {offset * Vec2{s.x, s.y}, 0.0f};
-  }
-  Mat4 m(1.0f);
-  Quat turn(1.0f, 0.0f, 0.0f, 0.0f);
-  for (const Transform* t = &collider; t != nullptr && t != body; t = t->parent()) {
-    m = t->local_matrix() * m;
-    turn = t->local_rotation() * turn;
-  }
-  const Vec3 s = body->lossy_scale();
-  const Vec4 p = Mat4(glm::scale(Mat4(1.0f), s)) * m * Vec4(offset.x, offset.y, 0.0f, 1.0f);
-  return {{p.x, p.y}, z_angle(glm::normalize(turn))};
-}
-
-}  // namespace
-
 Physics2D::Physics2D(Device& device, const WorldDef2D& def) : PhysicsBinding(device, def) {}
 
 // ---- registration ----------------------------------------------------------------------------
@@ -300,9 +273,10 @@ void Physics2D::sync_collider(Collider2D& c) {
   const Transform& t = c.transform();
 
   ColliderDef2D want = c.shape(glm::abs(Vec2(t.lossy_scale())));
-  const Placement at = place(t, rb ? &rb->transform() : nullptr, c.offset);
-  want.offset = at.centre;
-  want.angle = at.angle;
+  const physics_detail::Placement at =
+      physics_detail::place_in_body(t, rb ? &rb->transform() : nullptr, {c.offset, 0.0f});
+  want.offset = {at.centre.x, at.centre.y};
+  want.angle = z_angle(at.rotation);
   want.is_trigger = c.is_trigger;
   want.density = std::max(0.0f, c.density);
   want.friction = std::max(0.0f, c.material.friction);

@@ -11,6 +11,7 @@
 #include "platform/engine/PhysicsBindingImpl.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/detail/BodyFrame.h"
 #include "platform/physics/detail/Reshape.h"
 #include "platform/physics3d/Collider.h"
 #include "platform/physics3d/PhysicsWorld3D.h"
@@ -120,29 +121,6 @@ std::optional<float> Physics3D::uniform_ratio(const ColliderDef3D& base, const C
   }
   return s;
 }
-
-namespace {
-
-// Where a collider's object sits in its body's frame (the body object's position and rotation).
-// Only local values enter, so a body moving through the world leaves the result exactly unchanged.
-struct Placement {
-  Vec3 centre{0.0f};
-  Quat rotation = kIdentity;
-};
-
-Placement place(const Transform& collider, const Transform* body, Vec3 center) {
-  if (body == nullptr || body == &collider) return {center * collider.lossy_scale(), kIdentity};
-  Mat4 m(1.0f);
-  Quat turn = kIdentity;
-  for (const Transform* t = &collider; t != nullptr && t != body; t = t->parent()) {
-    m = t->local_matrix() * m;
-    turn = t->local_rotation() * turn;
-  }
-  const Vec4 p = glm::scale(Mat4(1.0f), body->lossy_scale()) * m * Vec4(center, 1.0f);
-  return {Vec3(p), glm::normalize(turn)};
-}
-
-}  // namespace
 
 Physics3D::Physics3D(Device& device, const WorldDef3D& def) : PhysicsBinding(device, def) {}
 
@@ -294,7 +272,8 @@ void Physics3D::sync_collider(Collider& c) {
   const Transform& t = c.transform();
 
   ColliderDef3D want = c.shape(glm::abs(t.lossy_scale()));
-  const Placement at = place(t, rb ? &rb->transform() : nullptr, c.center);
+  const physics_detail::Placement at =
+      physics_detail::place_in_body(t, rb ? &rb->transform() : nullptr, c.center);
   want.offset = at.centre;
   want.rotation = at.rotation;
   want.is_trigger = c.is_trigger;

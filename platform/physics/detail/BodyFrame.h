@@ -1,0 +1,36 @@
+#pragma once
+#ifndef QB_INTERNALS_PHYSICS
+#error "platform/physics/detail/BodyFrame.h is private to platform/physics: use the physics components"
+#endif
+// Where a collider's object sits in its body's frame, alike in both dimensions.
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Transform.h"
+
+namespace qb::platform::physics_detail {
+
+// The body object's position and rotation are the frame: `centre` is a point of the collider's
+// object carried there, `rotation` the collider's turn relative to the body.
+struct Placement {
+  Vec3 centre{0.0f};
+  Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// `body` is the transform of the collider's body object, or null for a collider on a static body
+// of its own. Only local values enter, so a body moving through the world leaves the result exactly
+// unchanged.
+inline Placement place_in_body(const Transform& collider, const Transform* body, Vec3 centre) {
+  if (body == nullptr || body == &collider)
+    return {centre * collider.lossy_scale(), {1.0f, 0.0f, 0.0f, 0.0f}};
+  Mat4 m(1.0f);
+  Quat turn(1.0f, 0.0f, 0.0f, 0.0f);
+  for (const Transform* t = &collider; t != nullptr && t != body; t = t->parent()) {
+    m = t->local_matrix() * m;
+    turn = t->local_rotation() * turn;
+  }
+  const Vec4 p = glm::scale(Mat4(1.0f), body->lossy_scale()) * m * Vec4(centre, 1.0f);
+  return {Vec3(p), glm::normalize(turn)};
+}
+
+}  // namespace qb::platform::physics_detail
