@@ -115,8 +115,7 @@ void PhysicsWorld2D::destroy_body(BodyHandle2D body) {
   if (record == nullptr) return;
   // The world reports the end of every touching contact while the records are still alive.
   w.world.DestroyBody(record->body);
-  for (const std::uint32_t c : record->colliders) w.colliders.erase(c);
-  w.bodies.erase(body.index);
+  w.erase_body(body.index);
 }
 
 glm::vec2 PhysicsWorld2D::position(BodyHandle2D body) const {
@@ -292,14 +291,9 @@ ColliderHandle2D PhysicsWorld2D::add_collider(BodyHandle2D body, const ColliderD
   assert(valid_def(def) &&
          "collider shape must be positive, finite and (polygons) convex with 3 to 8 points");
   Impl& w = *impl_;
-  if (w.get(body) == nullptr) return {};
-  Impl::ColliderRecord record;
-  record.def = def;
-  record.body = body;
-  const auto [index, generation] = w.colliders.insert(std::move(record));
-  const ColliderHandle2D handle{index, generation};
+  const ColliderHandle2D handle = w.insert_collider(body, def);
+  if (handle.is_null()) return handle;
   Impl::BodyRecord& b = *w.get(body);
-  b.colliders.push_back(index);
   w.create_fixtures(handle, *w.get(handle), b.body);
   w.refresh_mass(b);
   return handle;

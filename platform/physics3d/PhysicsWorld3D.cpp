@@ -75,8 +75,7 @@ void PhysicsWorld3D::destroy_body(BodyHandle3D body) {
   if (b == nullptr) return;
   w.remove_from_world(*b);
   b->rb.reset();
-  for (const std::uint32_t ci : b->colliders) w.colliders.erase(ci);
-  w.bodies.erase(body.index);
+  w.erase_body(body.index);
 }
 
 glm::vec3 PhysicsWorld3D::position(BodyHandle3D body) const {
@@ -295,15 +294,9 @@ void PhysicsWorld3D::move_kinematic(BodyHandle3D body, glm::vec3 target, glm::qu
 
 ColliderHandle3D PhysicsWorld3D::add_collider(BodyHandle3D body, const ColliderDef3D& def) {
   assert(valid_def(def) && "collider shape must be positive and finite with a unit rotation");
-  Impl& w = *impl_;
-  if (w.get(body) == nullptr) return {};
-  Impl::ColliderRecord record;
-  record.def = def;
-  record.body = body;
-  const auto [index, generation] = w.colliders.insert(std::move(record));
-  w.get(body)->colliders.push_back(index);
-  w.rebuild(body.index);
-  return {index, generation};
+  const ColliderHandle3D handle = impl_->insert_collider(body, def);
+  if (!handle.is_null()) impl_->rebuild(body.index);
+  return handle;
 }
 
 void PhysicsWorld3D::remove_collider(ColliderHandle3D collider) {

@@ -6,6 +6,7 @@
 // front end (WorldFront) answers the handle questions for both: generation-checked tables of bodies
 // and colliders, and the fields every world keeps for them next to its solver objects.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/SlotTable.h"
@@ -32,6 +33,26 @@ struct WorldRecords {
   const BodyRecord* get(BodyHandle h) const { return bodies.get(h.index, h.generation); }
   ColliderRecord* get(ColliderHandle h) { return colliders.get(h.index, h.generation); }
   const ColliderRecord* get(ColliderHandle h) const { return colliders.get(h.index, h.generation); }
+
+  // A new collider record for `def` on a live body, listed with the body; the null handle (and
+  // nothing made) for a stale one.
+  template <class Def>
+  ColliderHandle insert_collider(BodyHandle body, const Def& def) {
+    BodyRecord* b = get(body);
+    if (b == nullptr) return {};
+    ColliderRecord record;
+    record.def = def;
+    record.body = body;
+    const auto [index, generation] = colliders.insert(std::move(record));
+    b->colliders.push_back(index);
+    return {index, generation};
+  }
+
+  // Frees a live body's record and its colliders' records.
+  void erase_body(std::uint32_t index) {
+    for (const std::uint32_t c : bodies.at(index)->colliders) colliders.erase(c);
+    bodies.erase(index);
+  }
 
   SlotTable<BodyRecord> bodies;
   SlotTable<ColliderRecord> colliders;
