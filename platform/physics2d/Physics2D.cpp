@@ -235,14 +235,9 @@ void Physics2D::sync_body(Rigidbody2D& rb) {
   if (b.continuous != rb.continuous) w.set_bullet(rb.body_, b.continuous = rb.continuous);
 
   // Game code moved the object since the last sync: the body jumps there.
-  const Transform& t = rb.transform();
-  const Vec3 p = t.position();
-  const Quat q = t.rotation();
-  if (p != rb.synced_position_ || q != rb.synced_rotation_) {
-    rb.synced_position_ = p;
-    rb.synced_rotation_ = q;
-    rb.body_position_ = {p.x, p.y};
-    rb.body_angle_ = z_angle(q);
+  if (physics_detail::moved_since_noted(rb.transform(), rb.synced_position_, rb.synced_rotation_)) {
+    rb.body_position_ = {rb.synced_position_.x, rb.synced_position_.y};
+    rb.body_angle_ = z_angle(rb.synced_rotation_);
     w.set_transform(rb.body_, rb.body_position_, rb.body_angle_);
   }
 }
@@ -288,14 +283,9 @@ void Physics2D::sync_collider(Collider2D& c) {
 
   build_collider(c, rb, std::move(want));
 
-  if (!c.own_body_.is_null()) {
-    const Vec3 p = t.position();
-    const Quat q = t.rotation();
-    if (p != c.synced_position_ || q != c.synced_rotation_) {
-      c.synced_position_ = p;
-      c.synced_rotation_ = q;
-      w.set_transform(c.own_body_, {p.x, p.y}, z_angle(q));
-    }
+  if (!c.own_body_.is_null() &&
+      physics_detail::moved_since_noted(t, c.synced_position_, c.synced_rotation_)) {
+    w.set_transform(c.own_body_, {c.synced_position_.x, c.synced_position_.y}, z_angle(c.synced_rotation_));
   }
 }
 

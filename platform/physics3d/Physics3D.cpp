@@ -221,17 +221,13 @@ void Physics3D::sync_body(Rigidbody& rb) {
 
   // Game code moved the object since the last sync: a dynamic body jumps there, a kinematic one
   // glides there during the step.
-  const Transform& t = rb.transform();
-  const Vec3 p = t.position();
-  const Quat q = t.rotation();
-  if (p != rb.synced_position_ || q != rb.synced_rotation_) {
-    rb.synced_position_ = p;
-    rb.synced_rotation_ = q;
+  if (physics_detail::moved_since_noted(rb.transform(), rb.synced_position_, rb.synced_rotation_)) {
+    const Vec3 p = rb.synced_position_;
     if (rb.is_kinematic) {
-      w.move_kinematic(rb.body_, p, glm::normalize(q));
+      w.move_kinematic(rb.body_, p, glm::normalize(rb.synced_rotation_));
     } else {
       rb.body_position_ = p;
-      rb.body_rotation_ = glm::normalize(q);
+      rb.body_rotation_ = glm::normalize(rb.synced_rotation_);
       w.set_transform(rb.body_, p, rb.body_rotation_);
     }
   }
@@ -289,12 +285,8 @@ void Physics3D::sync_collider(Collider& c) {
       w.set_material(c.own_body_, std::max(0.0f, c.material.friction),
                      std::clamp(c.material.bounciness, 0.0f, 1.0f));
     }
-    const Vec3 p = t.position();
-    const Quat q = t.rotation();
-    if (p != c.synced_position_ || q != c.synced_rotation_) {
-      c.synced_position_ = p;
-      c.synced_rotation_ = q;
-      w.set_transform(c.own_body_, p, glm::normalize(q));
+    if (physics_detail::moved_since_noted(t, c.synced_position_, c.synced_rotation_)) {
+      w.set_transform(c.own_body_, c.synced_position_, glm::normalize(c.synced_rotation_));
     }
   }
 }

@@ -2,7 +2,8 @@
 #ifndef QB_INTERNALS_PHYSICS
 #error "platform/physics/detail/BodyFrame.h is private to platform/physics: use the physics components"
 #endif
-// Where a collider's object sits in its body's frame, alike in both dimensions.
+// Where a collider's object sits in its body's frame, and whether an object moved since the last
+// sync, alike in both dimensions.
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Math.h"
@@ -31,6 +32,17 @@ inline Placement place_in_body(const Transform& collider, const Transform* body,
   }
   const Vec4 p = glm::scale(Mat4(1.0f), body->lossy_scale()) * m * Vec4(centre, 1.0f);
   return {Vec3(p), glm::normalize(turn)};
+}
+
+// Whether the transform's world pose differs from the one noted in `position` and `rotation` (game
+// code moved the object since the last sync); if so the new pose is noted.
+inline bool moved_since_noted(const Transform& t, Vec3& position, Quat& rotation) {
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  if (p == position && q == rotation) return false;
+  position = p;
+  rotation = q;
+  return true;
 }
 
 }  // namespace qb::platform::physics_detail
