@@ -353,15 +353,14 @@ std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, floa
 }
 
 GameObject* Physics2D::object_at_screen_point(Vec2 screen) {
-  const Camera* camera = Camera::main(*device_);
-  if (camera == nullptr) return nullptr;
-  Vec3 origin{0.0f};
-  Vec3 dir{0.0f};
-  camera->screen_point_to_ray(screen, origin, dir);
+  const std::optional<physics_detail::ScreenRay> ray = physics_detail::main_camera_ray(*device_, screen);
+  if (!ray) return nullptr;
+  const Vec3 origin = ray->origin;
+  const Vec3 dir = ray->direction;
   // 2D objects live in the z = 0 plane; an orthographic camera gives the same x, y at any depth.
   const Vec3 on_plane = std::abs(dir.z) > 1e-6f ? origin - dir * (origin.z / dir.z) : origin;
-  const Vec3 eye = camera->transform().position();
-  const Vec3 forward = camera->transform().forward();
+  const Vec3 eye = ray->camera->transform().position();
+  const Vec3 forward = ray->camera->transform().forward();
 
   Collider2D* best = nullptr;
   float best_depth = 0.0f;

@@ -355,14 +355,11 @@ std::optional<RaycastHit> Physics3D::raycast(Vec3 origin, Vec3 direction, float 
 }
 
 GameObject* Physics3D::object_at_screen_point(Vec2 screen) {
-  const Camera* camera = Camera::main(*device_);
-  if (camera == nullptr) return nullptr;
-  Vec3 origin{0.0f};
-  Vec3 dir{0.0f};
-  camera->screen_point_to_ray(screen, origin, dir);
-  const float reach = std::max(camera->far_clip - camera->near_clip, 1e-3f);
-  auto hit = raycast(origin, dir, reach, false);
-  if (!hit) hit = raycast(origin, dir, reach, true);
+  const std::optional<physics_detail::ScreenRay> ray = physics_detail::main_camera_ray(*device_, screen);
+  if (!ray) return nullptr;
+  const float reach = std::max(ray->camera->far_clip - ray->camera->near_clip, 1e-3f);
+  auto hit = raycast(ray->origin, ray->direction, reach, false);
+  if (!hit) hit = raycast(ray->origin, ray->direction, reach, true);
   return hit ? &hit->collider->game_object() : nullptr;
 }
 

@@ -2,10 +2,12 @@
 #ifndef QB_INTERNALS_PHYSICS
 #error "platform/physics/detail/BodyFrame.h is private to platform/physics: use the physics components"
 #endif
-// Where a collider's object sits in its body's frame, and whether an object moved since the last
-// sync, alike in both dimensions.
+// Where a collider's object sits in its body's frame, whether an object moved since the last sync,
+// and the ray of a tap, alike in both dimensions.
 #include <glm/gtc/matrix_transform.hpp>
+#include <optional>
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Transform.h"
 
@@ -43,6 +45,21 @@ inline bool moved_since_noted(const Transform& t, Vec3& position, Quat& rotation
   position = p;
   rotation = q;
   return true;
+}
+
+// The main camera's ray through a screen point (reference units, origin top-left) for a tap;
+// nothing when no camera is enabled.
+struct ScreenRay {
+  const Camera* camera = nullptr;
+  Vec3 origin{0.0f};
+  Vec3 direction{0.0f};
+};
+inline std::optional<ScreenRay> main_camera_ray(const Device& device, Vec2 screen) {
+  ScreenRay ray;
+  ray.camera = Camera::main(device);
+  if (ray.camera == nullptr) return std::nullopt;
+  ray.camera->screen_point_to_ray(screen, ray.origin, ray.direction);
+  return ray;
 }
 
 }  // namespace qb::platform::physics_detail
