@@ -128,6 +128,7 @@ void MatchFlow::begin_match() {
   end_match();
   ++matches_begun_;
   match_scope_ = device().open_scope();
+  match_number_ = net() && net()->in_room() ? local_player_number() : 1;
   state_ = MatchState::Playing;
   replay_ = ReplayState::None;
   if (auto* m = menu()) {

@@ -161,6 +161,9 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   ReplayState replay_state() const { return replay_; }
   // How many matches began on this device (for tests and the bot).
   int matches_begun() const { return matches_begun_; }
+  // This device's player number in the current match, fixed when it began: a master switch after
+  // the creator leaves does not make the stayer player 1. 1 in a match played outside a room.
+  int match_player_number() const { return match_number_; }
 
   // The game's multiplayer start of table A (sends its start RPC to All); the party countdown
   // calls it at its end.
@@ -286,6 +289,7 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   ReplayState replay_ = ReplayState::None;
   int matches_begun_ = 0;
   platform::ScopeId match_scope_ = 0;
+  int match_number_ = 1;
   bool in_start_rpc_ = false;
   std::set<int> departed_;  // actors whose leave was delivered; what they send later is ignored
   std::function<void()> start_rpc_;

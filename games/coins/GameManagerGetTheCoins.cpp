@@ -80,8 +80,6 @@ void GameManagerGetTheCoins::StartGame() {
   Player_2_Score = 0;
   friend_finished_ = false;
   judged_ = false;
-  // Fixed for the match: a master switch after the creator leaves does not swap the players.
-  my_number_ = IsMP ? local_player_number() : 1;
   State = GameState::Playing;
   // The tilt is kept between steps, not between matches: each match starts level.
   if (auto* disc = Discobj.get()) {
@@ -139,7 +137,7 @@ void GameManagerGetTheCoins::own_clock_ended() {
     return;
   }
   if (!is_master()) {
-    if (auto* v = view()) v->rpc("PlayerFinished", RpcTarget::Others, my_number_);
+    if (auto* v = view()) v->rpc("PlayerFinished", RpcTarget::Others, own_number());
     return;
   }
   auto* n = net();
@@ -200,8 +198,8 @@ void GameManagerGetTheCoins::show_results() {
     set_text(m->ResultsText, text_of(m->Player_1_NameText) + " Score is " + std::to_string(Player_1_Score) + "\n" +
                                  text_of(m->Player_2_NameText) + " Score is " + std::to_string(Player_2_Score));
     show(m->ResultsPanel);
-    const int mine = my_number_ == 1 ? Player_1_Score : Player_2_Score;
-    const int theirs = my_number_ == 1 ? Player_2_Score : Player_1_Score;
+    const int mine = own_number() == 1 ? Player_1_Score : Player_2_Score;
+    const int theirs = own_number() == 1 ? Player_2_Score : Player_1_Score;
     show(mine > theirs ? m->YouWinPanel : mine < theirs ? m->YoulosePanel : m->DrawPanel);
     return;
   }

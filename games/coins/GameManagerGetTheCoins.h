@@ -89,11 +89,10 @@ class GameManagerGetTheCoins : public party::MatchFlow {
   void show_results();
   void clear_balls();
   bool from_master() const;  // the RPC being run was sent by the room's master client
-  int own_number() const { return my_number_; }
+  int own_number() const { return match_player_number(); }
 
   bool friend_finished_ = false;  // master: "PlayerFinished" heard from player 2 in this match
   bool judged_ = false;           // this match's "GameOver" has been shown
-  int my_number_ = 1;             // this device's player number in the current match
 };
 
 }  // namespace qb::games::coins

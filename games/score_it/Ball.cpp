@@ -8,7 +8,6 @@
 #include "platform/engine/Contact.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
-#include "platform/net/NetworkService.h"
 #include "platform/physics2d/CircleCollider2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
 #include "platform/render/model/SpriteRenderer.h"
@@ -126,8 +125,7 @@ void Ball::award(int points) {
     game->AddScore(points);
     return;
   }
-  auto* net = device().subsystem<platform::NetworkService>();
-  game->AddScoreMP(net && net->is_master_client() ? 1 : 2, points);
+  game->AddScoreMP(game->match_player_number(), points);
 }
 
 void Ball::Fire() {

@@ -241,6 +241,20 @@ TEST_F(Matches, OnlineScoresForUnknownPlayersChangeNothingAndLatePointsStillCoun
   }
 }
 
+// The creator leaves mid-match: the stayer becomes the master client, but it is still player 2 of
+// this match, and its baskets count for player 2.
+TEST_F(Matches, AfterTheCreatorLeavesTheStayersBasketsStillCountForItsOwnNumber) {
+  online_match();
+  ASSERT_TRUE(click(dev(0), "MatchMenuButton"));
+  ASSERT_TRUE(h.run_until([&] { return dev(1).subsystem<platform::NetworkService>()->is_master_client(); }, 5.0));
+  ASSERT_EQ(game(1).State, GameState::Playing) << "the stayer plays on";
+  clean_basket(1);
+  EXPECT_EQ(game(1).Player_1_Score, 0);
+  EXPECT_EQ(game(1).Player_2_Score, 2);
+  EXPECT_EQ(text(dev(1), "Player_2_TimeText"), "2");
+  EXPECT_EQ(text(dev(1), "Player_1_TimeText"), "0");
+}
+
 TEST_F(Matches, RejectedReplayDisconnectsTheRequesterAndSendsTheOtherToTheHub) {
   online_match();
   ASSERT_TRUE(h.run_until([&] { return results_shown(0) && results_shown(1); }, 40.0));

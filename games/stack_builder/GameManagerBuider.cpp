@@ -62,8 +62,6 @@ void GameManagerBuider::StartGame() {
   finished_.clear();
   own_finished_ = false;
   other_gone_ = false;
-  // Fixed for the match: a master switch after the creator leaves does not swap the players.
-  my_number_ = IsMP ? local_player_number() : 1;
   if (auto* m = instance<MainMenuBuilder>()) {
     set_text(m->Player_1_TimeText, "0");
     set_text(m->Player_2_TimeText, "0");
@@ -87,7 +85,7 @@ int* GameManagerBuider::score_of(int player_number) {
 void GameManagerBuider::PlacedBlock() {
   if (State != GameState::Playing) return;
   if (IsMP) {
-    AddScoreMP(my_number_, 1);
+    AddScoreMP(own_number(), 1);
   } else {
     UpdateMPscore(1, 1);
   }
@@ -113,8 +111,8 @@ int GameManagerBuider::sender_number() const {
   auto* n = net();
   if (!v || !n) return 0;
   const int actor = v->last_sender();
-  if (actor == 0 || actor == n->local_actor()) return my_number_;
-  return n->player(actor) ? 3 - my_number_ : 0;
+  if (actor == 0 || actor == n->local_actor()) return own_number();
+  return n->player(actor) ? 3 - own_number() : 0;
 }
 
 void GameManagerBuider::playerfinishedRPC() {
@@ -156,7 +154,7 @@ void GameManagerBuider::GameOver() {
   show(m->ResultsPanel);
   // The panel rule reads the master client as player 1; after a master switch this device keeps
   // the number it started the match with.
-  if (is_master() == (my_number_ == 1)) {
+  if (is_master() == (own_number() == 1)) {
     show_result(Player_1_Score, Player_2_Score);
   } else {
     show_result(Player_2_Score, Player_1_Score);

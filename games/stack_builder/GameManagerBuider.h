@@ -54,7 +54,7 @@ class GameManagerBuider : public party::MatchFlow {
 
   int best_score() const;
   // This device's player number in the current match (1 alone).
-  int own_number() const { return my_number_; }
+  int own_number() const { return match_player_number(); }
 
  protected:
   void multiplayer_start() override { StartGame_MP(); }
@@ -66,7 +66,6 @@ class GameManagerBuider : public party::MatchFlow {
   void show_single_result();
   int sender_number() const;  // the player number of the device that sent the RPC being run, or 0
 
-  int my_number_ = 1;
   bool own_finished_ = false;  // this device's player missed in this match
   bool other_gone_ = false;    // the other player left during this match
   std::set<int> finished_;     // player numbers whose finish was counted in this match
