@@ -21,11 +21,12 @@ void log_stats(const qb::relay::RelayServer& server) {
   const auto& load = server.load().figures();
   spdlog::info(
       "peers {} rooms {} | received {} sent {} malformed {} failed joins {} rate limited {} not owner {} | "
-      "timed out {} queue overflows {} refused: full {} address cap {} busy {} | loop {:.0f}%{}, {:.3f}% a room",
+      "timed out {} queue overflows {} refused: full {} address cap {} busy {} | loop {:.0f}%{}, {:.3f}% a room, "
+      "{:.0f}% fixed, budget {}",
       server.core().peer_count(), server.core().room_count(), s.packets_received, s.packets_sent, s.malformed,
       s.failed_joins, s.rate_limited, s.not_owner, s.timed_out, server.queue_overflows(), server.refused_full(),
       s.address_limited, s.busy_refusals, load.cpu * 100.0, server.load().busy() ? " (busy)" : "",
-      load.room_cost * 100.0);
+      load.room_cost * 100.0, load.fixed_cost * 100.0, server.load().room_budget());
 }
 
 }  // namespace

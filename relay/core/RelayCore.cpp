@@ -36,6 +36,7 @@ struct RelayCore::Peer {
   std::string nickname = "Player";
   Room* room = nullptr;
   double entered_at = 0.0;  // when it entered its room
+  double sent_at = -1.0;    // when it last sent anything while in a room
   std::int32_t actor = 0;
   std::deque<double> malformed_times;
 };
@@ -129,6 +130,7 @@ void RelayCore::on_packet(PeerId peer_id, Channel channel, std::span<const std::
   if (peer.room) {
     ++stats_.room_packets;
     if (now_ - peer.entered_at >= config_.settle_seconds) ++stats_.settled_packets;
+    peer.sent_at = now_;
   }
 
   if (bytes.size() > max_message_bytes(channel)) {
@@ -619,11 +621,24 @@ void RelayCore::send_encoded(PeerId peer, Channel channel) {
 
 // ---------------------------------------------------------------- queries
 
-std::size_t RelayCore::member_count(bool settled_only) const {
+std::size_t RelayCore::member_count(Members which) const {
   std::size_t members = 0;
   for (const auto& entry : peers_) {
     const Peer& peer = *entry.second;
-    if (peer.room && (!settled_only || now_ - peer.entered_at >= config_.settle_seconds)) ++members;
+    if (!peer.room) continue;
+    const bool settled = now_ - peer.entered_at >= config_.settle_seconds;
+    const bool sending = peer.sent_at >= peer.entered_at && now_ - peer.sent_at < config_.settle_seconds;
+    switch (which) {
+      case Members::All:
+        ++members;
+        break;
+      case Members::Settled:
+        members += settled ? 1 : 0;
+        break;
+      case Members::SettledSending:
+        members += settled && sending ? 1 : 0;
+        break;
+    }
   }
   return members;
 }

@@ -152,8 +152,12 @@ class RelayCore {
   double now() const { return now_; }
   std::size_t peer_count() const { return peers_.size(); }
   std::size_t room_count() const { return rooms_.size(); }
-  // Peers in a room; with `settled_only`, those in it for config().settle_seconds.
-  std::size_t member_count(bool settled_only = false) const;
+  enum class Members : std::uint8_t {
+    All,             // every peer in a room
+    Settled,         // in its room for config().settle_seconds
+    SettledSending,  // settled, and sent something in the last settle_seconds
+  };
+  std::size_t member_count(Members which = Members::All) const;
   bool room_exists(std::string_view name) const;
   // Active members of a room in actor order; empty when there is no such room.
   std::vector<Member> room_members(std::string_view name) const;

@@ -475,15 +475,21 @@ TEST_F(RelayCoreTest, MembersCountTowardsRoomTrafficOnceSettledInTheirRoom) {
   connect(3, "Lobby");
   packet(1, Rpc{0, "Early", RpcTarget::Others, {}});
   packet(3, SetNickname{"StillInTheLobby"});
+  using Members = RelayCore::Members;
   EXPECT_EQ(core.member_count(), 2u);
-  EXPECT_EQ(core.member_count(true), 0u);
+  EXPECT_EQ(core.member_count(Members::Settled), 0u);
   EXPECT_EQ(core.stats().room_packets, 1u);
   EXPECT_EQ(core.stats().settled_packets, 0u);
   core.tick(10.0 + core.config().settle_seconds);
   packet(2, Rpc{0, "Settled", RpcTarget::Others, {}});
-  EXPECT_EQ(core.member_count(true), 2u);
+  EXPECT_EQ(core.member_count(Members::Settled), 2u);
   EXPECT_EQ(core.stats().room_packets, 2u);
   EXPECT_EQ(core.stats().settled_packets, 1u);
+  // Sending members are the ones whose traffic sets the expected cost of a room: member 1 last sent
+  // a settle time ago, so it counts as a waiting lobby's member, like one that never sent.
+  EXPECT_EQ(core.member_count(Members::SettledSending), 1u);
+  core.tick(10.0 + 3.0 * core.config().settle_seconds);
+  EXPECT_EQ(core.member_count(Members::SettledSending), 0u);
 }
 
 TEST_F(RelayCoreTest, ADroppedPeerLeavesItsRoomWithTheReason) {

@@ -38,32 +38,69 @@ bool LoadMonitor::update(const LoadSample& sample) {
 }
 
 void LoadMonitor::measure_room_cost(const LoadSample& sample, double elapsed) {
-  const auto smooth = [&](double& figure, double value) {
-    figure = figure <= 0.0 ? value : figure + limits_.cost_smoothing * (value - figure);
-  };
-  const double room_packet_rate =
-      static_cast<double>(sample.room_packets >= last_.room_packets ? sample.room_packets - last_.room_packets : 0) /
-      elapsed;
-  if (figures_.packet_rate >= limits_.cost_min_packet_rate) {
-    smooth(figures_.packet_cost, figures_.demand / figures_.packet_rate);
-  }
-  // Only members settled in their room: those that have just come in may not send much yet.
+  points_.push_back({figures_.packet_rate, figures_.demand});
+  while (points_.size() > std::max<std::size_t>(limits_.fit_windows, 1)) points_.pop_front();
+  fit_packet_cost();
+  // Only members settled in their room and sending: those that have just come in may not send much
+  // yet, and a lobby waiting for its match sends nothing. Both are charged as rooms at the cost of
+  // a sending one, so that a burst of lobbies that all start at once stays within the budget.
   if (sample.settled_members >= limits_.cost_min_members) {
     const double settled_rate =
         static_cast<double>(sample.settled_packets >= last_.settled_packets ? sample.settled_packets - last_.settled_packets
                                                                             : 0) /
         elapsed;
-    smooth(figures_.member_rate, settled_rate / static_cast<double>(sample.settled_members));
+    const double value = settled_rate / static_cast<double>(sample.settled_members);
+    figures_.member_rate =
+        figures_.member_rate <= 0.0
+            ? value
+            : figures_.member_rate + limits_.cost_smoothing * (value - figures_.member_rate);
   }
   if (figures_.packet_cost <= 0.0 || figures_.member_rate <= 0.0) return;
+  const double room_packet_rate =
+      static_cast<double>(sample.room_packets >= last_.room_packets ? sample.room_packets - last_.room_packets
+                                                                    : 0) /
+      elapsed;
   figures_.room_cost = std::max(figures_.packet_cost * figures_.member_rate * limits_.party_members, limits_.room_cost_floor);
   figures_.other_cost = figures_.packet_cost * std::max(figures_.packet_rate - room_packet_rate, 0.0);
+}
+
+void LoadMonitor::fit_packet_cost() {
+  const double n = static_cast<double>(points_.size());
+  double mean_rate = 0.0, mean_demand = 0.0;
+  for (const Point& p : points_) {
+    mean_rate += p.rate / n;
+    mean_demand += p.demand / n;
+  }
+  if (mean_rate < limits_.cost_min_packet_rate) return;  // too little traffic to tell anything
+  double rate_var = 0.0, demand_var = 0.0, covar = 0.0;
+  for (const Point& p : points_) {
+    rate_var += (p.rate - mean_rate) * (p.rate - mean_rate) / n;
+    demand_var += (p.demand - mean_demand) * (p.demand - mean_demand) / n;
+    covar += (p.rate - mean_rate) * (p.demand - mean_demand) / n;
+  }
+  const bool spread =
+      points_.size() >= limits_.fit_min_windows &&
+      std::sqrt(rate_var) >= std::max(limits_.fit_min_spread * mean_rate, limits_.cost_min_packet_rate);
+  // A line that explains little of the demand's variation is noise (another process coming and
+  // going), not a cost per packet.
+  const bool explains = covar > 0.0 && covar * covar >= limits_.fit_min_r2 * rate_var * demand_var;
+  if (spread && explains) {
+    figures_.packet_cost = covar / rate_var;
+    slope_fitted_ = true;
+  } else if (!slope_fitted_) {
+    // No line yet: every packet is charged its share of all the demand, which is never too little.
+    figures_.packet_cost = mean_demand / mean_rate;
+  }
+  // The line goes through the mean. Below zero at no traffic, it is lifted to go through the origin
+  // instead: demand that grows faster than the rate is then still never underestimated here.
+  figures_.fixed_cost = std::max(mean_demand - figures_.packet_cost * mean_rate, 0.0);
 }
 
 std::size_t LoadMonitor::room_budget() const {
   const double cost = figures_.room_cost > 0.0 ? figures_.room_cost : limits_.room_cost_prior;
   if (cost <= 0.0) return std::numeric_limits<std::size_t>::max();
-  const double room_for_rooms = std::max(limits_.busy_cpu - (figures_.room_cost > 0.0 ? figures_.other_cost : 0.0), 0.0);
+  const double measured = figures_.room_cost > 0.0 ? figures_.fixed_cost + figures_.other_cost : 0.0;
+  const double room_for_rooms = std::max(limits_.busy_cpu - measured, 0.0);
   // A hair over the quotient, so that a budget worked out to a whole number is that number.
   return static_cast<std::size_t>(std::floor(room_for_rooms / cost + 1e-9));
 }

@@ -350,7 +350,7 @@ void RelayServer::watch_load(double pass_ms) {
   sample.longest_pass_ms = pass_ms;
   sample.room_packets = core_->stats().room_packets;
   sample.settled_packets = core_->stats().settled_packets;
-  sample.settled_members = core_->member_count(true);
+  sample.settled_members = core_->member_count(RelayCore::Members::SettledSending);
   const bool changed = monitor_.update(sample);
   const std::size_t budget = monitor_.room_budget();
   if (budget != core_->room_budget()) {
