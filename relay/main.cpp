@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   std::string directory;
   std::string advertise;
   std::uint32_t directory_ttl_ms = 10000;
+  std::string directory_password_file;
 
   CLI::App app{"quillbox-relay: rooms, RPCs and networked objects for Quillbox online parties (UDP)"};
   app.add_option("--port", options.port, "UDP port to listen on; 0 picks a free one")->capture_default_str();
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
                  "Redis HOST:PORT of the room directory shared with other relays (none: this relay alone)");
   app.add_option("--advertise", advertise,
                  "HOST:PORT clients use to reach this relay, stored in the directory (default: bind and port)");
+  app.add_option("--directory-password-file", directory_password_file,
+                 "file whose first line is the directory's Redis password (default: the environment variable "
+                 "QUILLBOX_DIRECTORY_PASSWORD, or none)");
   app.add_option("--directory-ttl-ms", directory_ttl_ms,
                  "lifetime of a room's directory entry unless refreshed; a dead relay's codes free up after it")
       ->check(CLI::Range(300, 3600000))
@@ -135,6 +139,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     d.ttl_ms = directory_ttl_ms;
+    if (!qb::relay::read_directory_password(directory_password_file, d.password, error)) {
+      spdlog::error("{}", error);
+      return 1;
+    }
     room_directory = std::make_unique<qb::relay::RedisDirectory>(d);
     if (!room_directory->start(error)) {
       spdlog::error("{}", error);

@@ -99,13 +99,14 @@ std::uint16_t free_tcp_port() {
   return ntohs(address.sin_port);
 }
 
-bool redis_answers(std::uint16_t port) {
+// With a password, "answers" means it asks for it.
+bool redis_answers(std::uint16_t port, bool password = false) {
   const timeval timeout{0, 200000};
   redisContext* c = redisConnectWithTimeout("127.0.0.1", port, timeout);
   bool ok = false;
   if (c && !c->err) {
     auto* reply = static_cast<redisReply*>(redisCommand(c, "PING"));
-    ok = reply && reply->type == REDIS_REPLY_STATUS;
+    ok = reply && reply->type == (password ? REDIS_REPLY_ERROR : REDIS_REPLY_STATUS);
     if (reply) freeReplyObject(reply);
   }
   if (c) redisFree(c);
@@ -402,6 +403,50 @@ TEST(RelayAdmission, PartiesPastTheExpectedCostAreRefusedAsBusy) {
   EXPECT_EQ(result.value("lost", -1), 0);
   ASSERT_TRUE(result.contains("refusals"));
   EXPECT_EQ(result["refusals"].value("relay busy", 0), 6 - admitted);
+}
+
+// A directory with a password: a relay gets in with it (from a file or the environment) and
+// without it stops with Redis's reason, never showing the password.
+TEST(DirectoryPassword, ARelayGetsInOnlyWithThePasswordAndNeverShowsIt) {
+  const std::uint16_t port = free_tcp_port();
+  const std::string secret = "pw-of-the-test-42";
+  Process redis({"redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
+                 "--appendonly", "no", "--loglevel", "warning", "--requirepass", secret},
+                false);
+  const double deadline = seconds_now() + 5.0;
+  while (!redis_answers(port, true) && seconds_now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(redis_answers(port, true)) << "redis-server did not start";
+  char good[] = "/tmp/qb-directory-pw-XXXXXX";
+  char bad[] = "/tmp/qb-directory-pw-XXXXXX";
+  for (auto [path, text] : {std::pair<char*, std::string>{good, secret + "\n"}, {bad, "not-it\n"}}) {
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  }
+  const std::string relay = std::string(QB_RELAY_BINARY) + " --bind 127.0.0.1 --port 0 --log-level warn " +
+                            "--directory 127.0.0.1:" + std::to_string(port);
+  struct Case {
+    const char* what;
+    std::string command;  // run by sh, its log on stdout
+    const char* first_line;
+  };
+  const std::vector<Case> cases = {
+      {"none", "exec " + relay, "NOAUTH"},
+      {"wrong file", "exec " + relay + " --directory-password-file " + bad, "authentication refused"},
+      {"missing file", "exec " + relay + " --directory-password-file /nonexistent/pw", "cannot read"},
+      {"file", "exec " + relay + " --directory-password-file " + good, "listening "},
+      {"environment", "exec env QUILLBOX_DIRECTORY_PASSWORD=" + secret + " " + relay, "listening "},
+  };
+  for (const Case& c : cases) {
+    Process shard({"sh", "-c", c.command + " 2>&1"}, true);
+    EXPECT_NE(shard.line().find(c.first_line), std::string::npos) << c.what << ": " << shard.line();
+    EXPECT_EQ(shard.line().find(secret), std::string::npos) << c.what;
+  }
+  unlink(good);
+  unlink(bad);
 }
 
 }  // namespace

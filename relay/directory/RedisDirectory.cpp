@@ -2,11 +2,12 @@
 
 #include <hiredis/hiredis.h>
 #include <spdlog/spdlog.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <tuple>
 
@@ -50,10 +51,38 @@ timeval to_timeval(std::uint32_t ms) {
   return t;
 }
 
+// AUTH when there is a password; false with Redis's reason (which never repeats the password).
+bool authenticate(redisContext* context, const std::string& password, std::string& error) {
+  if (password.empty()) return true;
+  Reply reply(static_cast<redisReply*>(redisCommand(context, "AUTH %b", password.data(), password.size())));
+  if (reply && reply->type != REDIS_REPLY_ERROR) return true;
+  error = reply ? "authentication refused (" + std::string(reply->str, reply->len) + ")" : context->errstr;
+  return false;
+}
+
 }  // namespace
 
+bool read_directory_password(const std::string& file, std::string& password, std::string& error) {
+  password.clear();
+  if (file.empty()) {
+    if (const char* value = std::getenv(kDirectoryPasswordVariable)) password = value;
+    return true;
+  }
+  std::ifstream in(file);
+  if (!in || !std::getline(in, password)) {
+    error = "cannot read the directory password from " + file;
+    return false;
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  if (password.empty()) {
+    error = "the directory password file " + file + " starts with an empty line";
+    return false;
+  }
+  return true;
+}
+
 bool list_directory_relays(const std::string& host, std::uint16_t port, std::vector<DirectoryRelay>& out,
-                           std::string& error, const std::string& relay_prefix) {
+                           std::string& error, const std::string& password, const std::string& relay_prefix) {
   redisContext* context = redisConnectWithTimeout(host.c_str(), port, to_timeval(1000));
   if (!context || context->err) {
     error = "room directory at " + host + ":" + std::to_string(port) + " unreachable: " +
@@ -62,6 +91,11 @@ bool list_directory_relays(const std::string& host, std::uint16_t port, std::vec
     return false;
   }
   redisSetTimeout(context, to_timeval(1000));
+  if (!authenticate(context, password, error)) {
+    error = "room directory at " + host + ":" + std::to_string(port) + ": " + error;
+    redisFree(context);
+    return false;
+  }
   const std::string pattern = relay_prefix + "*";
   std::string cursor = "0";
   std::vector<std::string> keys;
@@ -158,6 +192,10 @@ bool RedisDirectory::connect(std::string& error) {
     return false;
   }
   redisSetTimeout(context_, timeout);
+  if (!authenticate(context_, options_.password, error)) {
+    disconnect();
+    return false;
+  }
   Reply pong(static_cast<redisReply*>(redisCommand(context_, "PING")));
   if (!pong || pong->type == REDIS_REPLY_ERROR) {
     error = pong ? std::string(pong->str, pong->len) : std::string(context_->errstr);

@@ -29,6 +29,8 @@ struct RedisDirectoryOptions {
   // so that tools can find every shard of a directory.
   std::string relay_prefix = "quillbox:relay:";
   std::uint32_t timeout_ms = 500;   // connect and command timeout
+  // Sent with AUTH on every connection when not empty; never logged.
+  std::string password;
 };
 
 // The room directory in Redis: one key per room name, holding "host:port" of the relay that has it,
@@ -96,7 +98,14 @@ struct DirectoryRelay {
 // The relays registered in the directory at `host`:`port`, sorted by address; false with a reason
 // when Redis cannot be asked.
 bool list_directory_relays(const std::string& host, std::uint16_t port, std::vector<DirectoryRelay>& out,
-                           std::string& error, const std::string& relay_prefix = "quillbox:relay:");
+                           std::string& error, const std::string& password = "",
+                           const std::string& relay_prefix = "quillbox:relay:");
+
+// The directory's password: the first line of `file` when one is named, else the environment
+// variable kDirectoryPasswordVariable, else none. False with a reason (never the password) when
+// the file cannot be read or is empty.
+inline constexpr const char* kDirectoryPasswordVariable = "QUILLBOX_DIRECTORY_PASSWORD";
+bool read_directory_password(const std::string& file, std::string& password, std::string& error);
 
 // "HOST:PORT" into its parts; false when malformed.
 bool split_host_port(const std::string& text, std::string& host, std::uint16_t& port);

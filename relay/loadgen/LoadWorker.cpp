@@ -70,12 +70,13 @@ struct LoadWorker::Client {
 };
 
 struct LoadWorker::Room {
-  enum class State : std::uint8_t { Waiting, Opening, Ready, Refused, Failed, Killed };
+  enum class State : std::uint8_t { Waiting, Opening, Ready, Refused, Failed, Killed, Stalled };
   State state = State::Waiting;
   int index = 0;  // global room index
   int shard = 0;  // the relay that holds it (where its creator connects)
   long long deadline_ns = 0;
   bool kill_planned = false;
+  bool stall = false;     // its joiner stalls
   long long kill_ns = 0;  // when the joiner vanishes (planned), or vanished
   bool noticed = false;   // the creator was told its partner left
 };
@@ -126,6 +127,21 @@ LoadWorker::LoadWorker(const LoadPlan& plan, LoadTargets& targets, LoadClock& cl
 
 LoadWorker::~LoadWorker() {
   if (host_) enet_host_destroy(host_);
+  if (stall_host_) enet_host_destroy(stall_host_);
+}
+
+long long LoadWorker::lobby_start_ns() const {
+  return clock_.steady_start_ns.load() + static_cast<long long>(plan_.lobby_start * 1e9);
+}
+
+bool LoadWorker::lobby(const Room& room) const {
+  return plan_.lobbies > 0 && room.index >= total_rooms_ - plan_.lobbies;
+}
+
+template <typename F>
+void LoadWorker::count(const Room& room, F&& f) {
+  f(shard(room.shard));
+  if (plan_.lobbies > 0) f(lobby(room) ? result_.lobbies : result_.playing);
 }
 
 ShardResult& LoadWorker::shard(int index) {
@@ -155,6 +171,16 @@ bool LoadWorker::start() {
   const int buffer = 4 << 20;
   setsockopt(host_->socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   setsockopt(host_->socket, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+  const int stalling = std::max(0, std::min(plan_.stall - first_room_, rooms_count_));
+  if (stalling > 0) {
+    stall_host_ = enet_host_create(source_.empty() ? nullptr : &local,
+                                   static_cast<std::size_t>(stalling) * (plan_.join_elsewhere ? 2 : 1) + 16,
+                                   kChannelCount, 0, 0);
+    if (!stall_host_) {
+      error_ = "cannot create an ENet host for the stalling clients";
+      return false;
+    }
+  }
   const std::size_t n_targets = std::max<std::size_t>(targets_.size(), 1);
   clients_.resize(count);
   rooms_.resize(static_cast<std::size_t>(rooms_count_));
@@ -163,6 +189,7 @@ bool LoadWorker::start() {
     room.index = first_room_ + static_cast<int>(r);
     room.shard = static_cast<int>(static_cast<std::size_t>(room.index) % n_targets);
     room.kill_planned = planned_kill(room.index, total_rooms_, plan_.kill);
+    room.stall = room.index < plan_.stall;
     if (room.kill_planned) {
       // Until the kill, its time after the steady phase starts.
       std::uniform_real_distribution<double> spread(0.0, plan_.kill_spread);
@@ -189,7 +216,8 @@ bool LoadWorker::connect(Client& client, int target_index) {
   }
   address.port = target.port;
   client.target = target_index;
-  client.peer = enet_host_connect(host_, &address, kChannelCount, 0);
+  ENetHost* host = rooms_[client.room].stall && !client.creator ? stall_host_ : host_;
+  client.peer = enet_host_connect(host, &address, kChannelCount, 0);
   if (!client.peer) return false;
   client.peer->data = &client;
   client.phase = Client::Phase::Connecting;
@@ -200,7 +228,7 @@ bool LoadWorker::connect(Client& client, int target_index) {
 void LoadWorker::open_room(Room& room) {
   room.state = Room::State::Opening;
   room.deadline_ns = steady_now_ns() + static_cast<long long>(plan_.room_timeout * 1e9);
-  ++shard(room.shard).rooms;
+  count(room, [](ShardResult& s) { ++s.rooms; });
   const std::size_t r = static_cast<std::size_t>(&room - rooms_.data());
   for (std::size_t k = 0; k < 2; ++k) {
     Client& c = clients_[r * 2 + k];
@@ -217,16 +245,11 @@ void LoadWorker::settle(Room& room, int state_value, const std::string& reason) 
   const auto state = static_cast<Room::State>(state_value);
   room.state = state;
   clock_.rooms_settled.fetch_add(1);
-  ShardResult& s = shard(room.shard);
   if (state == Room::State::Ready) {
-    ++s.admitted;
+    count(room, [](ShardResult& s) { ++s.admitted; });
     return;
   }
-  if (state == Room::State::Refused) {
-    ++s.refused;
-  } else {
-    ++s.failed;
-  }
+  count(room, [&](ShardResult& s) { ++(state == Room::State::Refused ? s.refused : s.failed); });
   ++result_.refusals[reason];
   // Both members go: a refused party is not kept waiting.
   const std::size_t r = static_cast<std::size_t>(&room - rooms_.data());
@@ -257,11 +280,12 @@ void LoadWorker::on_ready(Client& client, long long now) {
   Room& room = rooms_[client.room];
   settle(room, static_cast<int>(Room::State::Ready), "");
   if (plan_.ramp > 0.0) {
-    // This room sends from now on, its two clients spread over one interval.
+    // This room sends from now on (a lobby from its start), its two clients spread over one interval.
     const long long interval = static_cast<long long>(1e9 / plan_.rate);
+    const long long start = lobby(room) ? std::max(now, lobby_start_ns()) : now;
     for (Client* c : {&client, &partner}) {
       const auto i = static_cast<std::size_t>(c - clients_.data());
-      c->next_send_ns = now + interval * static_cast<long long>((i * 7919) % 1000) / 1000;
+      c->next_send_ns = start + interval * static_cast<long long>((i * 7919) % 1000) / 1000;
     }
   }
 }
@@ -346,10 +370,11 @@ void LoadWorker::handle_receive(Client& client, const std::uint8_t* data, std::s
       }
       return;
     } else if (std::holds_alternative<MemberLeft>(m) || std::holds_alternative<MasterSwitched>(m)) {
-      if (room.state == Room::State::Killed) {
+      if (room.state == Room::State::Killed || room.state == Room::State::Stalled) {
         if (std::holds_alternative<MemberLeft>(m) && client.creator && !room.noticed) {
           room.noticed = true;
-          result_.leave_ms.push_back(static_cast<float>(static_cast<double>(now - room.kill_ns) / 1e6));
+          auto& times = room.state == Room::State::Killed ? result_.leave_ms : result_.stall_close_ms;
+          times.push_back(static_cast<float>(static_cast<double>(now - room.kill_ns) / 1e6));
         }
       } else {
         ++result_.unexpected;
@@ -365,7 +390,8 @@ void LoadWorker::handle_receive(Client& client, const std::uint8_t* data, std::s
     return;
   }
   ++client.received;
-  shard(room.shard).latencies_us.push_back(static_cast<float>(static_cast<double>(now - sent_ns) / 1000.0));
+  const auto latency_us = static_cast<float>(static_cast<double>(now - sent_ns) / 1000.0);
+  count(room, [&](ShardResult& s) { s.latencies_us.push_back(latency_us); });
   if (seq < client.expected_seq) {
     ++client.out_of_order;
   } else {
@@ -389,7 +415,7 @@ void LoadWorker::on_disconnect(Client& client, std::uint32_t reason_value) {
   }
   if (room.state != Room::State::Ready && room.state != Room::State::Killed) return;
   client.lost = true;
-  ++shard(room.shard).disconnected;
+  count(room, [](ShardResult& s) { ++s.disconnected; });
   if (result_.first_disconnect.empty()) {
     // The relay closes with a reason; a connection that went silent ends with none.
     result_.first_disconnect = reason_value == 0 ? "relay lost: a client's connection went silent"
@@ -404,9 +430,36 @@ void LoadWorker::send_rpc(Client& client, long long now) {
   send(client, 0, scratch_);
 }
 
+void LoadWorker::send_padded_rpc(Client& client, long long now) {
+  std::vector<RpcArg> args = stamp_args(client.next_seq++, now);
+  for (std::size_t left = plan_.stall_bytes; left > 0 && args.size() < kMaxRpcArgs;) {
+    const std::size_t piece = std::min(left, kMaxRpcTextArgBytes);
+    args.emplace_back(std::string(piece, 'x'));
+    left -= piece;
+  }
+  scratch_.clear();
+  encode(ClientMessage{Rpc{0, "T", RpcTarget::Others, std::move(args)}}, scratch_);
+  send(client, 0, scratch_);
+}
+
+void LoadWorker::stall(long long now) {
+  stalled_ = true;
+  for (Room& room : rooms_) {
+    if (!room.stall || room.state != Room::State::Ready) continue;
+    room.state = Room::State::Stalled;
+    room.kill_ns = now;
+    ++result_.stalled;
+  }
+}
+
 void LoadWorker::service(int timeout_ms) {
+  service_host(host_, timeout_ms);
+  if (stall_host_ && !stalled_) service_host(stall_host_, 0);
+}
+
+void LoadWorker::service_host(ENetHost* host, int timeout_ms) {
   ENetEvent event;
-  int result = enet_host_service(host_, &event, static_cast<enet_uint32>(timeout_ms));
+  int result = enet_host_service(host, &event, static_cast<enet_uint32>(timeout_ms));
   while (result > 0) {
     auto* client = static_cast<Client*>(event.peer->data);
     switch (event.type) {
@@ -434,7 +487,7 @@ void LoadWorker::service(int timeout_ms) {
       case ENET_EVENT_TYPE_NONE:
         break;
     }
-    result = enet_host_service(host_, &event, 0);
+    result = enet_host_service(host, &event, 0);
   }
 }
 
@@ -458,13 +511,14 @@ void LoadWorker::finish() {
   for (std::size_t r = 0; r < rooms_.size(); ++r) {
     const Room& room = rooms_[r];
     if (room.state != Room::State::Ready) continue;  // refused, failed, or killed on purpose
-    ShardResult& s = shard(room.shard);
     for (std::size_t k = 0; k < 2; ++k) {
       const Client& c = clients_[r * 2 + k];
       const Client& partner = clients_[r * 2 + (k ^ 1u)];
-      s.sent += static_cast<std::uint64_t>(c.next_seq);
-      s.received += static_cast<std::uint64_t>(partner.received);
-      s.out_of_order += partner.out_of_order;
+      count(room, [&](ShardResult& s) {
+        s.sent += static_cast<std::uint64_t>(c.next_seq);
+        s.received += static_cast<std::uint64_t>(partner.received);
+        s.out_of_order += partner.out_of_order;
+      });
       // A few examples of incomplete deliveries help tell a stall from a late start.
       if (partner.received != c.next_seq && reported < 3) {
         std::fprintf(stderr, "room %d: a client sent %d RPCs, its partner got %d\n", room.index, c.next_seq,
@@ -487,6 +541,7 @@ void LoadWorker::run() {
   }
   const bool ramped = plan_.ramp > 0.0;
   const long long interval = static_cast<long long>(1e9 / plan_.rate);
+  const long long stall_interval = static_cast<long long>(1e9 / plan_.stall_rate);
   bool sending = false;
   while (!clock_.abort) {
     const long long now = steady_now_ns();
@@ -509,7 +564,8 @@ void LoadWorker::run() {
       const long long start = clock_.send_start_ns.load();
       // Spread the clients' send times over one interval so they do not send in lockstep.
       for (std::size_t i = 0; i < clients_.size(); ++i) {
-        clients_[i].next_send_ns = start + interval * static_cast<long long>((i * 7919) % 1000) / 1000;
+        const long long from = lobby(rooms_[clients_[i].room]) ? lobby_start_ns() : start;
+        clients_[i].next_send_ns = from + interval * static_cast<long long>((i * 7919) % 1000) / 1000;
       }
     }
     if (clock_.go && now >= clock_.send_end_ns.load() + static_cast<long long>(plan_.drain_seconds * 1e9))
@@ -518,11 +574,23 @@ void LoadWorker::run() {
     bool sent = false;
     const long long end = clock_.send_end_ns.load();
     const long long steady = clock_.steady_start_ns.load();
+    if (stall_host_ && !stalled_ && clock_.go && now >= steady + static_cast<long long>(plan_.stall_at * 1e9))
+      stall(now);
     for (Room& room : rooms_) {
       if (room.state == Room::State::Opening && now >= room.deadline_ns) {
         settle(room, static_cast<int>(Room::State::Failed), "not ready in time");
       }
       if (room.kill_planned && clock_.go && now >= steady + room.kill_ns) kill(room, now);
+      if (room.state == Room::State::Stalled) {
+        // Only the creator sends, fast and large, to the partner that takes nothing.
+        Client& c = clients_[static_cast<std::size_t>(&room - rooms_.data()) * 2];
+        while (c.peer && c.next_send_ns <= now && c.next_send_ns < end) {
+          send_padded_rpc(c, steady_now_ns());
+          c.next_send_ns += stall_interval;
+          sent = true;
+        }
+        continue;
+      }
       if (!sending || (room.state != Room::State::Ready && room.state != Room::State::Killed)) continue;
       const std::size_t r = static_cast<std::size_t>(&room - rooms_.data());
       for (std::size_t k = 0; k < 2; ++k) {

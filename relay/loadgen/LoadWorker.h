@@ -46,6 +46,17 @@ struct LoadPlan {
   std::vector<std::string> sources;  // local addresses to send from, one per worker in turn
   int kill = 0;                      // rooms whose joiner vanishes without a word once all are sending
   double kill_spread = 1.0;          // seconds over which those vanish
+  // The last `lobbies` rooms opened wait in their lobby once both members are in, sending nothing,
+  // and all start sending together `lobby_start` seconds after the steady phase starts.
+  int lobbies = 0;
+  double lobby_start = 2.0;
+  // The first `stall` rooms' joiners stop taking anything `stall_at` seconds into the steady phase
+  // (as a frozen process does), while their creators send `stall_rate` RPCs a second of about
+  // `stall_bytes` each: what the relay queues for them shows in its memory.
+  int stall = 0;
+  double stall_at = 1.0;
+  double stall_rate = 500.0;
+  std::size_t stall_bytes = 2000;
 };
 
 // Figures of the rooms living on one relay.
@@ -66,10 +77,15 @@ struct ShardResult {
 // Totals of one worker, by relay (index into LoadTargets).
 struct LoadResult {
   std::vector<ShardResult> shards;
+  // With lobbies, the same figures for the rooms that played from the start and for the lobbies.
+  ShardResult playing;
+  ShardResult lobbies;
   std::uint64_t unexpected = 0;                   // messages a healthy run never gets
   std::map<std::string, std::uint64_t> refusals;  // by reason
   std::vector<float> leave_ms;                    // from a joiner vanishing to its partner's leave notice
   std::uint64_t killed = 0;
+  std::vector<float> stall_close_ms;  // from a joiner's stall to its partner's leave notice
+  std::uint64_t stalled = 0;
   std::string first_disconnect;  // what the first admitted client that lost its connection was told
 };
 
@@ -117,8 +133,16 @@ class LoadWorker {
   void service(int timeout_ms);
   void send(Client& client, std::uint8_t channel, const std::vector<std::uint8_t>& bytes);
   void kill(Room& room, long long now);
+  void stall(long long now);
+  void service_host(ENetHost* host, int timeout_ms);
+  void send_padded_rpc(Client& client, long long now);
   void finish();
   ShardResult& shard(int index);
+  // The figures a room's events count in: its relay's, and with lobbies its group's.
+  template <typename F>
+  void count(const Room& room, F&& f);
+  bool lobby(const Room& room) const;
+  long long lobby_start_ns() const;  // steady clock
 
   const LoadPlan& plan_;
   LoadTargets& targets_;
@@ -129,6 +153,8 @@ class LoadWorker {
   std::string source_;
   std::mt19937_64 random_;
   ENetHost* host_ = nullptr;
+  ENetHost* stall_host_ = nullptr;  // the stalling joiners' own host, not serviced once they stall
+  bool stalled_ = false;
   std::size_t next_open_ = 0;
   std::vector<Client> clients_;
   std::vector<Room> rooms_;

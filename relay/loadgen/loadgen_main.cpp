@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> relays;
   std::vector<int> relay_pids;
   std::string directory;
+  std::string directory_password_file;
   std::vector<std::string> sources;
   int source_count = 0;
   int rooms = 10;
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
   app.add_option(
       "--directory", directory,
       "Redis HOST:PORT of the relays' room directory: the load goes to every relay registered there");
+  app.add_option("--directory-password-file", directory_password_file,
+                 "file whose first line is the directory's Redis password (default: the environment variable "
+                 "QUILLBOX_DIRECTORY_PASSWORD, or none)");
   app.add_option("--relay-pid", relay_pids,
                  "pid of each relay, in the order of --relay, to report its CPU and memory")
       ->delimiter(',');
@@ -123,6 +127,26 @@ int main(int argc, char** argv) {
   app.add_option("--kill-spread", plan.kill_spread, "seconds over which those joiners vanish")
       ->check(CLI::Range(0.0, 60.0))
       ->capture_default_str();
+  app.add_option("--lobbies", plan.lobbies,
+                 "of the rooms, the last opened wait in their lobby without a word once both members are in, "
+                 "then all start sending at once (the figures of both groups are reported apart)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--lobby-start", plan.lobby_start, "seconds into the steady phase when the lobbies start")
+      ->check(CLI::Range(0.0, 3600.0))
+      ->capture_default_str();
+  app.add_option("--stall", plan.stall,
+                 "rooms whose joiner stops taking anything (as if frozen) while its creator sends fast and "
+                 "large; the relay's memory before and after is reported")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--stall-at", plan.stall_at, "seconds into the steady phase when those joiners stall")
+      ->check(CLI::Range(0.0, 3600.0))
+      ->capture_default_str();
+  app.add_option("--stall-rate", plan.stall_rate, "RPCs per second the creator of a stalled room sends")
+      ->check(CLI::Range(1.0, 100000.0))
+      ->capture_default_str();
+  app.add_option("--stall-bytes", plan.stall_bytes, "padding in each of those RPCs")
+      ->check(CLI::Range(0, 4000))
+      ->capture_default_str();
   app.add_option("--seed", seed, "seed for the kill times (default: from the system)");
   app.add_flag("--echo", plan.echo, "target quillbox-echo instead of the relay");
   app.add_option("--threads", threads,
@@ -131,6 +155,10 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--app-id", plan.app_id, "application id for the handshake")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
+  if (plan.lobbies > rooms || (plan.lobbies > 0 && plan.lobby_start >= plan.seconds)) {
+    std::fprintf(stderr, "--lobbies takes at most --rooms rooms, starting before --seconds are over\n");
+    return 2;
+  }
 
   std::vector<LoadTarget> targets;
   if (!directory.empty()) {
@@ -142,7 +170,9 @@ int main(int argc, char** argv) {
     }
     std::vector<DirectoryRelay> listed;
     std::string error;
-    if (!list_directory_relays(host, port, listed, error)) {
+    std::string password;
+    if (!read_directory_password(directory_password_file, password, error) ||
+        !list_directory_relays(host, port, listed, error, password)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }
@@ -254,9 +284,11 @@ int main(int argc, char** argv) {
       if (w.pid > 0) w.at_steady_start = ProcessSample::read(w.pid);
     }
     const long long end = clock.send_end_ns.load();
+    // A stalled peer's queue lives for a moment only: its peak needs closer samples.
+    const long long sample_ms = plan.stall > 0 ? 20 : 500;
     while (steady_now_ns() < end && !clock.abort) {
       std::this_thread::sleep_for(
-          std::chrono::milliseconds(std::min<long long>(500, (end - steady_now_ns()) / 1000000 + 1)));
+          std::chrono::milliseconds(std::min<long long>(sample_ms, (end - steady_now_ns()) / 1000000 + 1)));
       sample_rss();
     }
     for (ProcessWatch& w : watches) {
@@ -269,18 +301,26 @@ int main(int argc, char** argv) {
   const std::size_t n_shards = shared_targets.size();
   std::vector<ShardResult> shards(n_shards);
   ShardResult total;
+  ShardResult playing;
+  ShardResult lobbies;
   std::map<std::string, std::uint64_t> refusals;
   std::vector<float> leave_ms;
   std::uint64_t killed = 0;
+  std::vector<float> stall_close_ms;
+  std::uint64_t stalled = 0;
   std::uint64_t unexpected = 0;
   std::string error;
   std::string first_disconnect;
   for (const auto& w : workers) {
     LoadResult& r = w->result();
     for (std::size_t i = 0; i < r.shards.size(); ++i) shards[i].add(std::move(r.shards[i]));
+    playing.add(std::move(r.playing));
+    lobbies.add(std::move(r.lobbies));
     for (const auto& [reason, count] : r.refusals) refusals[reason] += count;
     leave_ms.insert(leave_ms.end(), r.leave_ms.begin(), r.leave_ms.end());
     killed += r.killed;
+    stall_close_ms.insert(stall_close_ms.end(), r.stall_close_ms.begin(), r.stall_close_ms.end());
+    stalled += r.stalled;
     unexpected += r.unexpected;
     if (error.empty()) error = w->error();
     if (first_disconnect.empty()) first_disconnect = r.first_disconnect;
@@ -340,6 +380,29 @@ int main(int argc, char** argv) {
     leave["p99_ms"] = round3(percentile(leave_ms, 0.99));
     leave["max_ms"] = round3(leave_ms.empty() ? 0.0 : leave_ms.back());
     line["leave"] = leave;
+  }
+  if (plan.stall > 0) {
+    std::sort(stall_close_ms.begin(), stall_close_ms.end());
+    nlohmann::ordered_json stall;
+    stall["stalled"] = stalled;
+    stall["closed"] = stall_close_ms.size();
+    stall["close_p50_ms"] = round3(percentile(stall_close_ms, 0.50));
+    stall["close_max_ms"] = round3(stall_close_ms.empty() ? 0.0 : stall_close_ms.back());
+    // The relay's memory as the steady phase started (before the stall) and the most seen.
+    if (!watches.empty() && watches[0].at_steady_start) {
+      stall["rss_before_mib"] = round3(watches[0].at_steady_start->rss_mib);
+      stall["rss_max_mib"] = round3(watches[0].rss_max);
+    }
+    line["stall"] = stall;
+  }
+  if (plan.lobbies > 0) {
+    nlohmann::ordered_json group;
+    write_figures(group, playing);
+    line["playing"] = group;
+    group = nlohmann::ordered_json::object();
+    write_figures(group, lobbies);
+    group["start_s"] = plan.lobby_start;
+    line["lobbies"] = group;
   }
   if (n_shards > 1) line["shards"] = per_shard;
   if (!ready) {

@@ -22,11 +22,12 @@ bool LoadMonitor::update(const LoadSample& sample) {
   figures_.longest_pass_ms = sample.longest_pass_ms;
   measure_room_cost(sample, elapsed);
   last_ = sample;
+  figures_.recent_demand = mean_of_newest(limits_.busy_cpu_windows).demand;
 
-  const bool over = figures_.demand > limits_.busy_cpu || figures_.longest_pass_ms > limits_.busy_pass_ms ||
-                    figures_.socket_drops > 0 ||
-                    (limits_.busy_packet_rate > 0 &&
-                     figures_.packet_rate > static_cast<double>(limits_.busy_packet_rate));
+  const bool over =
+      figures_.recent_demand > limits_.busy_cpu || figures_.longest_pass_ms > limits_.busy_pass_ms ||
+      figures_.socket_drops > 0 ||
+      (limits_.busy_packet_rate > 0 && figures_.packet_rate > static_cast<double>(limits_.busy_packet_rate));
   const bool was_busy = busy_;
   if (over) {
     busy_ = true;
@@ -39,7 +40,8 @@ bool LoadMonitor::update(const LoadSample& sample) {
 
 void LoadMonitor::measure_room_cost(const LoadSample& sample, double elapsed) {
   points_.push_back({figures_.packet_rate, figures_.demand});
-  while (points_.size() > std::max<std::size_t>(limits_.fit_windows, 1)) points_.pop_front();
+  const std::size_t kept = std::max({limits_.fit_windows, limits_.busy_cpu_windows, std::size_t{1}});
+  while (points_.size() > kept) points_.pop_front();
   fit_packet_cost();
   // Only members settled in their room and sending: those that have just come in may not send much
   // yet, and a lobby waiting for its match sends nothing. Both are charged as rooms at the cost of
@@ -64,23 +66,31 @@ void LoadMonitor::measure_room_cost(const LoadSample& sample, double elapsed) {
   figures_.other_cost = figures_.packet_cost * std::max(figures_.packet_rate - room_packet_rate, 0.0);
 }
 
-void LoadMonitor::fit_packet_cost() {
-  const double n = static_cast<double>(points_.size());
-  double mean_rate = 0.0, mean_demand = 0.0;
-  for (const Point& p : points_) {
-    mean_rate += p.rate / n;
-    mean_demand += p.demand / n;
+LoadMonitor::Point LoadMonitor::mean_of_newest(std::size_t count) const {
+  const std::size_t n = std::min(std::max<std::size_t>(count, 1), points_.size());
+  Point mean{0.0, 0.0};
+  for (std::size_t i = points_.size() - n; i < points_.size(); ++i) {
+    mean.rate += points_[i].rate / static_cast<double>(n);
+    mean.demand += points_[i].demand / static_cast<double>(n);
   }
-  if (mean_rate < limits_.cost_min_packet_rate) return;  // too little traffic to tell anything
+  return mean;
+}
+
+void LoadMonitor::fit_packet_cost() {
+  const std::size_t count = std::min(std::max<std::size_t>(limits_.fit_windows, 1), points_.size());
+  const Point mean = mean_of_newest(count);
+  if (mean.rate < limits_.cost_min_packet_rate) return;  // too little traffic to tell anything
+  const double n = static_cast<double>(count);
   double rate_var = 0.0, demand_var = 0.0, covar = 0.0;
-  for (const Point& p : points_) {
-    rate_var += (p.rate - mean_rate) * (p.rate - mean_rate) / n;
-    demand_var += (p.demand - mean_demand) * (p.demand - mean_demand) / n;
-    covar += (p.rate - mean_rate) * (p.demand - mean_demand) / n;
+  for (std::size_t i = points_.size() - count; i < points_.size(); ++i) {
+    const Point& p = points_[i];
+    rate_var += (p.rate - mean.rate) * (p.rate - mean.rate) / n;
+    demand_var += (p.demand - mean.demand) * (p.demand - mean.demand) / n;
+    covar += (p.rate - mean.rate) * (p.demand - mean.demand) / n;
   }
   const bool spread =
-      points_.size() >= limits_.fit_min_windows &&
-      std::sqrt(rate_var) >= std::max(limits_.fit_min_spread * mean_rate, limits_.cost_min_packet_rate);
+      count >= limits_.fit_min_windows &&
+      std::sqrt(rate_var) >= std::max(limits_.fit_min_spread * mean.rate, limits_.cost_min_packet_rate);
   // A line that explains little of the demand's variation is noise (another process coming and
   // going), not a cost per packet.
   const bool explains = covar > 0.0 && covar * covar >= limits_.fit_min_r2 * rate_var * demand_var;
@@ -89,11 +99,15 @@ void LoadMonitor::fit_packet_cost() {
     slope_fitted_ = true;
   } else if (!slope_fitted_) {
     // No line yet: every packet is charged its share of all the demand, which is never too little.
-    figures_.packet_cost = mean_demand / mean_rate;
+    figures_.packet_cost = mean.demand / mean.rate;
   }
   // The line goes through the mean. Below zero at no traffic, it is lifted to go through the origin
-  // instead: demand that grows faster than the rate is then still never underestimated here.
-  figures_.fixed_cost = std::max(mean_demand - figures_.packet_cost * mean_rate, 0.0);
+  // instead, and below the newest windows it is lifted to go through them: demand that grows faster
+  // than the rate (more peers to walk at every pass, lobbies that send nothing, another process on
+  // the core) is then not underestimated where the relay is now.
+  const Point recent = mean_of_newest(std::min(limits_.fit_recent_windows, count));
+  figures_.fixed_cost = std::max({mean.demand - figures_.packet_cost * mean.rate,
+                                  recent.demand - figures_.packet_cost * recent.rate, 0.0});
 }
 
 std::size_t LoadMonitor::room_budget() const {

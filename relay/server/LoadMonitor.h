@@ -11,6 +11,11 @@ struct LoadLimits {
   // Share of one core the relay's loop needed over a window: its CPU time plus the time it was ready
   // to run but waited for the core (other processes on it), so a shared core counts as smaller.
   double busy_cpu = 0.75;
+  // The demand is compared over this many newest windows (their mean): a room's first moments
+  // (connecting, joining, a redirect) cost more than its play, and one busy window during a burst
+  // of new rooms would refuse parties for calm_seconds that the budget has room for. Loop lag and
+  // socket drops count at once.
+  std::size_t busy_cpu_windows = 4;
   double busy_pass_ms = 25.0;           // longest pass over the socket in a window (loop lag)
   std::uint64_t busy_packet_rate = 0;   // packets received per second; 0: no limit
   double window_seconds = 0.25;         // length of one measurement window
@@ -35,6 +40,7 @@ struct LoadLimits {
   // steady traffic the last slope is kept and the line is moved through the windows' mean.
   double fit_min_spread = 0.1;
   double fit_min_r2 = 0.6;              // share of the demand's variance the line must explain
+  std::size_t fit_recent_windows = 4;   // the line never passes below these newest windows' mean
   double room_cost_prior = 0.0;         // share of a core per room before one is measured; 0: no limit
   double room_cost_floor = 1e-5;        // the measured cost never goes below this
   double cost_smoothing = 0.3;          // weight of the newest window in the member rate
@@ -56,7 +62,8 @@ struct LoadSample {
 // The figures of the last window.
 struct LoadFigures {
   double cpu = 0.0;                   // share of one core
-  double demand = 0.0;                // CPU plus waiting for the core, per second (compared to busy_cpu)
+  double demand = 0.0;                // CPU plus waiting for the core, per second
+  double recent_demand = 0.0;         // its mean over busy_cpu_windows (compared to busy_cpu)
   double packet_rate = 0.0;           // per second
   std::uint64_t socket_drops = 0;     // in the window
   double longest_pass_ms = 0.0;
@@ -89,6 +96,7 @@ class LoadMonitor {
   };
   void measure_room_cost(const LoadSample& sample, double elapsed);
   void fit_packet_cost();
+  Point mean_of_newest(std::size_t count) const;  // of the newest `count` windows (at least one)
 
   LoadLimits limits_;
   bool started_ = false;
@@ -96,7 +104,7 @@ class LoadMonitor {
   LoadFigures figures_;
   bool busy_ = false;
   double calm_since_ = 0.0;
-  std::deque<Point> points_;  // the newest fit_windows windows
+  std::deque<Point> points_;  // the newest windows, as many as the fit or the busy check needs
   bool slope_fitted_ = false;
 };
 

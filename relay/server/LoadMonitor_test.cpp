@@ -20,6 +20,7 @@ TEST(LoadMonitor, BusyAtOnceOverAnyThresholdAndCalmOnlyAfterAWhileBelowThemAll) 
   limits.busy_cpu = 0.75;
   limits.busy_pass_ms = 25.0;
   limits.calm_seconds = 1.0;
+  limits.busy_cpu_windows = 1;  // window by window
   LoadMonitor monitor(limits);
   const std::vector<Window> windows = {
       {0.50, 0, 2.0, false},  {0.80, 0, 2.0, true},            // CPU over
@@ -41,6 +42,25 @@ TEST(LoadMonitor, BusyAtOnceOverAnyThresholdAndCalmOnlyAfterAWhileBelowThemAll) 
     EXPECT_EQ(monitor.busy(), windows[i].busy_after) << "window " << i;
   }
   EXPECT_NEAR(monitor.figures().packet_rate, 4000.0, 1e-6);
+}
+
+TEST(LoadMonitor, TheCoreIsBusyWhenItsLastSecondIsOverNotOneWindow) {
+  LoadMonitor monitor{LoadLimits{}};  // 0.75 of a core over 4 windows of 0.25 s
+  LoadSample sample;
+  monitor.update(sample);
+  const std::vector<Window> windows = {
+      {0.50, 0, 2.0, false}, {0.50, 0, 2.0, false},
+      {0.50, 0, 2.0, false}, {0.95, 0, 2.0, false},  // a burst of new rooms connecting
+      {0.95, 0, 2.0, false},                         // still a mean of 0.725
+      {0.95, 0, 2.0, true},                          // 0.84 over the last second
+  };
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    sample.now += 0.25;
+    sample.cpu_seconds += windows[i].cpu * 0.25;
+    sample.longest_pass_ms = windows[i].pass_ms;
+    monitor.update(sample);
+    EXPECT_EQ(monitor.busy(), windows[i].busy_after) << "window " << i;
+  }
 }
 
 TEST(LoadMonitor, PacketRateLimitOnlyWhenSet) {
@@ -172,6 +192,17 @@ TEST_F(FittedCostTest, SteadyTrafficKeepsTheSlopeAndALoadedCoreLowersTheBudget) 
   EXPECT_NEAR(monitor.figures().packet_cost, 1.0 / 64000.0, 1e-12);
   EXPECT_NEAR(monitor.figures().fixed_cost, 0.25, 1e-9);
   EXPECT_EQ(monitor.room_budget(), 400u);
+}
+
+TEST_F(FittedCostTest, ALineBelowTheNewestWindowsIsLiftedThroughThem) {
+  for (std::size_t count = 10; count <= 100; count += 10) parties(count);
+  for (int i = 0; i < 24; ++i) parties(100);
+  // Peers that send nothing (lobbies waiting) add 10% of a core at the same packet rate: the slope
+  // stays, and the line rises through the newest windows at once instead of over the whole fit.
+  for (int i = 0; i < 4; ++i) parties(100, 0.1);
+  EXPECT_NEAR(monitor.figures().packet_cost, 1.0 / 64000.0, 1e-12);
+  EXPECT_NEAR(monitor.figures().fixed_cost, 0.15, 1e-9);
+  EXPECT_EQ(monitor.room_budget(), 480u);
 }
 
 TEST_F(FittedCostTest, ALineThatDoesNotFitChargesEveryPacketItsShareOfTheDemand) {

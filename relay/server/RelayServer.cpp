@@ -367,9 +367,11 @@ void RelayServer::watch_load(double pass_ms) {
   if (!changed) return;
   const LoadFigures& f = monitor_.figures();
   if (monitor_.busy()) {
-    spdlog::warn("relay busy (loop at {:.0f}% of a core, {:.0f}% with waits for it, longest pass {:.1f} ms, {} "
-                 "datagrams dropped, {:.0f} packets/s): refusing new parties",
-                 f.cpu * 100.0, f.demand * 100.0, f.longest_pass_ms, f.socket_drops, f.packet_rate);
+    spdlog::warn(
+        "relay busy (loop at {:.0f}% of a core, {:.0f}% over the last second with waits for it, longest pass "
+        "{:.1f} ms, {} "
+        "datagrams dropped, {:.0f} packets/s): refusing new parties",
+        f.cpu * 100.0, f.recent_demand * 100.0, f.longest_pass_ms, f.socket_drops, f.packet_rate);
   } else {
     spdlog::info("load back to normal (loop at {:.0f}% of a core): taking new parties again", f.cpu * 100.0);
   }
