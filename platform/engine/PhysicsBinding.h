@@ -12,7 +12,13 @@
 //   kBodyName (for the log); static void place(Collision&, const Event&) fills point, normal and relative
 //   velocity as the event's side a sees them, and is_2d.
 // The derived subsystem provides forget_pending(Body&) (clears what was waiting for the next
-// step) and befriends this class.
+// step), sync() (brings the world up to date, through sync_components()), sync_body(Body&),
+// sync_collider(BodyCollider&), before_step(World&, float dt) (what the bodies give the world for
+// this step), write_back(Body&) (a moved body's pose onto its transform), for build_collider the
+// static buildable, same_geometry, same_surface and uniform_ratio of two ColliderDefs,
+// create_own_body(BodyCollider&) (the static body of a collider without a body) and
+// shaped(BodyCollider&, const ColliderDef&, float scale) (notes the shape the world now has), and
+// befriends this class.
 //
 // The member definitions are in PhysicsBindingImpl.h, included and explicitly instantiated only by
 // each physics library.
@@ -41,6 +47,7 @@ class PhysicsBinding : public Subsystem {
   using World = typename Traits::World;
   using Event = typename Traits::Event;
   using Vector = typename Traits::Velocity;
+  using ColliderDef = typename Traits::ColliderDef;
 
   ~PhysicsBinding() override;
   PhysicsBinding(const PhysicsBinding&) = delete;
@@ -53,6 +60,9 @@ class PhysicsBinding : public Subsystem {
   World* world() const { return world_.get(); }
   std::size_t body_count() const;
 
+  // Brings the world up to date with the components, steps it, writes the moving bodies' poses
+  // back and delivers the step's contacts.
+  void on_physics_step(Device& device, float dt) override;
   void on_scene_unloading(Device& device, Scene& scene) override;
   void on_scene_unloaded(Device& device) override;
 
@@ -71,6 +81,14 @@ class PhysicsBinding : public Subsystem {
   void drop_body(Body& rb);
   void drop_collider(BodyCollider& c);
   bool nothing_registered() const { return bodies_.empty() && colliders_.empty(); }
+  // Builds or updates the world from every registered body, then every collider; false, doing
+  // nothing, while no scene is loaded or nothing is registered.
+  bool sync_components();
+  // Gives a collider the shape `want` in the world (its fields and transform as they are now, on
+  // `rb`, its body now, or on its own static body when that is null): out of the world while it
+  // cannot be built, dropped when it changed bodies, added when new, else its trigger flag flipped
+  // and its shape rescaled in place (contacts that still touch go on) or rebuilt.
+  void build_collider(BodyCollider& c, Body* rb, ColliderDef want);
   // Copies the step's events out of the world and tells the objects.
   void deliver_step(std::span<const Event> events);
 

@@ -7,6 +7,8 @@
 #include <cassert>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -44,6 +46,62 @@ template <class Traits>
 typename Traits::World& PhysicsBinding<Traits>::ensure_world() {
   if (!world_) world_ = std::make_unique<World>(def_);
   return *world_;
+}
+
+template <class Traits>
+bool PhysicsBinding<Traits>::sync_components() {
+  if (!device_->scene() || nothing_registered()) return false;
+  ensure_world();
+  for (Body* rb : bodies_) self().sync_body(*rb);
+  for (BodyCollider* c : colliders_) self().sync_collider(*c);
+  return true;
+}
+
+template <class Traits>
+void PhysicsBinding<Traits>::build_collider(BodyCollider& c, Body* rb, ColliderDef want) {
+  World& w = *world_;
+  if (c.is_built() && c.rigidbody_ != rb) drop_collider(c);  // it changed bodies
+  if (!Derived::buildable(want)) {
+    if (c.is_built()) drop_collider(c);
+  } else if (!c.is_built()) {
+    if (rb == nullptr) c.own_body_ = self().create_own_body(c);
+    c.collider_ = w.add_collider(rb != nullptr ? rb->body_ : c.own_body_, want);
+    c.rigidbody_ = rb;
+    if (rb) rb->attached_.push_back(&c);
+    c.built_ = want;
+    self().shaped(c, want, 1.0f);
+  } else if (!Derived::same_geometry(want, c.wanted_) || !Derived::same_surface(want, c.wanted_) ||
+             want.is_trigger != c.wanted_.is_trigger) {
+    if (want.is_trigger != c.built_.is_trigger) {
+      w.set_collider_trigger(c.collider_, want.is_trigger);
+      c.built_.is_trigger = want.is_trigger;
+    }
+    if (!Derived::same_geometry(want, c.wanted_) || !Derived::same_surface(want, c.wanted_)) {
+      const std::optional<float> s =
+          Derived::same_surface(want, c.built_) ? Derived::uniform_ratio(c.built_, want) : std::nullopt;
+      if (s) {
+        w.set_collider_scale(c.collider_, *s);
+      } else {
+        const auto body = w.body_of(c.collider_);
+        w.remove_collider(c.collider_);
+        c.collider_ = w.add_collider(body, want);
+        c.built_ = want;
+      }
+      self().shaped(c, want, s.value_or(1.0f));
+    }
+  }
+  c.wanted_ = std::move(want);
+}
+
+template <class Traits>
+void PhysicsBinding<Traits>::on_physics_step(Device& device, float dt) {
+  if (!device.scene() || (nothing_registered() && !world_)) return;
+  self().sync();
+  if (!world_) return;
+  self().before_step(*world_, dt);
+  const auto events = world_->step(dt);
+  for (Body* rb : bodies_) self().write_back(*rb);
+  deliver_step(events);
 }
 
 // ---- registration ----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/PhysicsComponent.h"
 #include "platform/physics2d/PhysicsTypes2D.h"
 
 namespace qb::platform {
@@ -25,7 +26,7 @@ struct PhysicsMaterial2D {
 // transform take effect at the next physics step. Disabling the component or hiding the object
 // takes the collider out of the world; neither side hears an exit for contacts it had.
 // A shape scaled or sized to nothing (under 0.0001 units) is out of the world until it grows.
-class Collider2D : public Component {
+class Collider2D : public PhysicsComponent<Physics2D, Collider2D> {
  public:
   bool is_trigger = false;     // reports trigger callbacks and pushes nothing
   Vec2 offset{0.0f};           // shape centre in the object's local space, world units before scale
@@ -37,9 +38,6 @@ class Collider2D : public Component {
   // True once the world holds the collider.
   bool is_built() const { return !collider_.is_null(); }
 
-  void on_enable() override;
-  void on_disable() override;
-
  protected:
   // The shape in the object's frame, centred on `offset` (that part is filled in by the caller),
   // with its sizes multiplied by `scale` (the object's lossy scale x, y, never negative).
@@ -50,8 +48,6 @@ class Collider2D : public Component {
   template <class>
   friend class PhysicsBinding;
 
-  Physics2D* physics_ = nullptr;      // set while registered
-  std::size_t slot_ = 0;              // index in the subsystem's list
   std::uint64_t id_ = 0;              // stable key given to the world; 0 until first registered
   Rigidbody2D* rigidbody_ = nullptr;  // the body it is built on; nullptr for its own static body
   BodyHandle2D own_body_;             // the static body of a collider without a Rigidbody2D

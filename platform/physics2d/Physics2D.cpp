@@ -10,12 +10,18 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PhysicsBindingImpl.h"
 #include "platform/engine/Scene.h"
+#include "platform/physics/detail/BodyFrame.h"
+#include "platform/physics/detail/Reshape.h"
 #include "platform/physics2d/Collider2D.h"
 #include "platform/physics2d/PhysicsWorld2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
 
 namespace qb::platform {
 namespace {
+
+using physics_detail::all_scaled;
+using physics_detail::near;
+using physics_detail::ratio_at_largest;
 
 // Shapes thinner than this in any direction stay out of the world (an object scaled to 0 while it
 // pops in, a ball shrunk away).
@@ -61,9 +67,11 @@ float twice_signed_area(const std::vector<glm::vec2>& points) {
   return a;
 }
 
+}  // namespace
+
 // Whether the world can hold the shape; a shape that is too small or not yet given is not an
 // error, it just stays out of the world.
-bool buildable(const ColliderDef2D& d) {
+bool Physics2D::buildable(const ColliderDef2D& d) {
   switch (d.shape) {
     case ColliderShape2D::Box:
     case ColliderShape2D::Capsule:
@@ -82,6 +90,8 @@ bool buildable(const ColliderDef2D& d) {
   }
   return false;
 }
+
+namespace {
 
 float area_of(const ColliderDef2D& d) {
   switch (d.shape) {
@@ -102,25 +112,20 @@ float area_of(const ColliderDef2D& d) {
   return 0.0f;
 }
 
-bool same_geometry(const ColliderDef2D& a, const ColliderDef2D& b) {
+}  // namespace
+
+bool Physics2D::same_geometry(const ColliderDef2D& a, const ColliderDef2D& b) {
   return a.shape == b.shape && a.size == b.size && a.radius == b.radius && a.direction == b.direction &&
          a.points == b.points && a.offset == b.offset && a.angle == b.angle;
 }
 
-bool same_surface(const ColliderDef2D& a, const ColliderDef2D& b) {
+bool Physics2D::same_surface(const ColliderDef2D& a, const ColliderDef2D& b) {
   return a.density == b.density && a.friction == b.friction && a.restitution == b.restitution;
-}
-
-bool near(float want, float have) {
-  return std::abs(want - have) <= 1.0e-5f * std::max(1.0f, std::abs(want));
-}
-bool near(glm::vec2 want, glm::vec2 have) {
-  return near(want.x, have.x) && near(want.y, have.y);
 }
 
 // The factor s with want == base scaled by s (sizes and offset), if there is one: such a change
 // reshapes the collider in place, so its contacts go on without exit and enter.
-std::optional<float> uniform_ratio(const ColliderDef2D& base, const ColliderDef2D& want) {
+std::optional<float> Physics2D::uniform_ratio(const ColliderDef2D& base, const ColliderDef2D& want) {
   if (base.shape != want.shape || base.direction != want.direction || base.angle != want.angle ||
       base.points.size() != want.points.size()) {
     return std::nullopt;
@@ -134,19 +139,9 @@ std::optional<float> uniform_ratio(const ColliderDef2D& base, const ColliderDef2
     case ColliderShape2D::Capsule:
       s = want.size.x / base.size.x;
       break;
-    case ColliderShape2D::Polygon: {
-      // The coordinate of largest magnitude gives the most precise ratio.
-      float best = 0.0f;
-      for (std::size_t i = 0; i < base.points.size(); ++i) {
-        for (int k = 0; k < 2; ++k) {
-          if (std::abs(base.points[i][k]) > std::abs(best)) {
-            best = base.points[i][k];
-            s = want.points[i][k] / best;
-          }
-        }
-      }
+    case ColliderShape2D::Polygon:
+      s = ratio_at_largest(base.points, want.points);
       break;
-    }
   }
   if (!(s > 0.0f) || !std::isfinite(s) || !near(want.offset, base.offset * s)) return std::nullopt;
   if (base.shape == ColliderShape2D::Circle && !near(want.radius, base.radius * s)) return std::nullopt;
@@ -154,37 +149,9 @@ std::optional<float> uniform_ratio(const ColliderDef2D& base, const ColliderDef2
       !near(want.size, base.size * s)) {
     return std::nullopt;
   }
-  for (std::size_t i = 0; i < base.points.size(); ++i) {
-    if (!near(want.points[i], base.points[i] * s)) return std::nullopt;
-  }
+  if (!all_scaled(base.points, want.points, s)) return std::nullopt;
   return s;
 }
-
-// Where a collider's object sits in its body's frame (the body object's position and rotation):
-// `centre` is the collider's `offset` carried there, `angle` the relative turn in radians. Only
-// local values enter, so a body moving through the world leaves the result exactly unchanged.
-struct Placement {
-  Vec2 centre{0.0f};
-  float angle = 0.0f;
-};
-
-Placement place(const Transform& collider, const Transform* body, Vec2 offset) {
-  if (body == nullptr || body == &collider) {
-    const Vec3 s = collider.lossy_scale();
-    return {offset * Vec2{s.x, s.y}, 0.0f};
-  }
-  Mat4 m(1.0f);
-  Quat turn(1.0f, 0.0f, 0.0f, 0.0f);
-  for (const Transform* t = &collider; t != nullptr && t != body; t = t->parent()) {
-    m = t->local_matrix() * m;
-    turn = t->local_rotation() * turn;
-  }
-  const Vec3 s = body->lossy_scale();
-  const Vec4 p = Mat4(glm::scale(Mat4(1.0f), s)) * m * Vec4(offset.x, offset.y, 0.0f, 1.0f);
-  return {{p.x, p.y}, z_angle(glm::normalize(turn))};
-}
-
-}  // namespace
 
 Physics2D::Physics2D(Device& device, const WorldDef2D& def) : PhysicsBinding(device, def) {}
 
@@ -203,10 +170,7 @@ void Physics2D::forget_pending(Rigidbody2D& rb) {
 // ---- building --------------------------------------------------------------------------------
 
 void Physics2D::sync() {
-  if (!device_->scene() || (bodies_.empty() && colliders_.empty())) return;
-  ensure_world();
-  for (Rigidbody2D* rb : bodies_) sync_body(*rb);
-  for (Collider2D* c : colliders_) sync_collider(*c);
+  if (!sync_components()) return;
   // Impulses wait for the colliders so that a mass from densities is already known.
   PhysicsWorld2D& w = *world_;
   for (Rigidbody2D* rb : bodies_) {
@@ -271,16 +235,31 @@ void Physics2D::sync_body(Rigidbody2D& rb) {
   if (b.continuous != rb.continuous) w.set_bullet(rb.body_, b.continuous = rb.continuous);
 
   // Game code moved the object since the last sync: the body jumps there.
-  const Transform& t = rb.transform();
-  const Vec3 p = t.position();
-  const Quat q = t.rotation();
-  if (p != rb.synced_position_ || q != rb.synced_rotation_) {
-    rb.synced_position_ = p;
-    rb.synced_rotation_ = q;
-    rb.body_position_ = {p.x, p.y};
-    rb.body_angle_ = z_angle(q);
+  if (physics_detail::moved_since_noted(rb.transform(), rb.synced_position_, rb.synced_rotation_)) {
+    rb.body_position_ = {rb.synced_position_.x, rb.synced_position_.y};
+    rb.body_angle_ = z_angle(rb.synced_rotation_);
     w.set_transform(rb.body_, rb.body_position_, rb.body_angle_);
   }
+}
+
+// The static body of a collider without a Rigidbody2D, at its object's pose.
+BodyHandle2D Physics2D::create_own_body(Collider2D& c) {
+  const Transform& t = c.transform();
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  BodyDef2D d;
+  d.type = BodyType2D::Static;
+  d.position = {p.x, p.y};
+  d.angle = z_angle(q);
+  d.key = c.id_;
+  c.synced_position_ = p;
+  c.synced_rotation_ = q;
+  return world_->create_body(d);
+}
+
+void Physics2D::shaped(Collider2D& c, const ColliderDef2D& want, float scale) {
+  c.built_scale_ = scale;
+  c.area_ = area_of(want);
 }
 
 void Physics2D::sync_collider(Collider2D& c) {
@@ -289,9 +268,10 @@ void Physics2D::sync_collider(Collider2D& c) {
   const Transform& t = c.transform();
 
   ColliderDef2D want = c.shape(glm::abs(Vec2(t.lossy_scale())));
-  const Placement at = place(t, rb ? &rb->transform() : nullptr, c.offset);
-  want.offset = at.centre;
-  want.angle = at.angle;
+  const physics_detail::Placement at =
+      physics_detail::place_in_body(t, rb ? &rb->transform() : nullptr, {c.offset, 0.0f});
+  want.offset = {at.centre.x, at.centre.y};
+  want.angle = z_angle(at.rotation);
   want.is_trigger = c.is_trigger;
   want.density = std::max(0.0f, c.density);
   want.friction = std::max(0.0f, c.material.friction);
@@ -301,63 +281,11 @@ void Physics2D::sync_collider(Collider2D& c) {
          std::isfinite(want.angle) && "collider sizes and offsets must be finite");
   assert(want.points.size() <= 8 && "a polygon collider has at most 8 points");
 
-  if (c.is_built() && c.rigidbody_ != rb) drop_collider(c);  // it changed bodies
-  if (!buildable(want)) {
-    if (c.is_built()) drop_collider(c);
-  } else if (!c.is_built()) {
-    BodyHandle2D body;
-    if (rb) {
-      body = rb->body_;
-    } else {
-      const Vec3 p = t.position();
-      const Quat q = t.rotation();
-      BodyDef2D d;
-      d.type = BodyType2D::Static;
-      d.position = {p.x, p.y};
-      d.angle = z_angle(q);
-      d.key = c.id_;
-      c.own_body_ = body = w.create_body(d);
-      c.synced_position_ = p;
-      c.synced_rotation_ = q;
-    }
-    c.collider_ = w.add_collider(body, want);
-    c.rigidbody_ = rb;
-    if (rb) rb->attached_.push_back(&c);
-    c.built_ = want;
-    c.built_scale_ = 1.0f;
-    c.area_ = area_of(want);
-  } else if (!same_geometry(want, c.wanted_) || !same_surface(want, c.wanted_) ||
-             want.is_trigger != c.wanted_.is_trigger) {
-    if (want.is_trigger != c.built_.is_trigger) {
-      w.set_collider_trigger(c.collider_, want.is_trigger);
-      c.built_.is_trigger = want.is_trigger;
-    }
-    if (!same_geometry(want, c.wanted_) || !same_surface(want, c.wanted_)) {
-      const std::optional<float> s =
-          same_surface(want, c.built_) ? uniform_ratio(c.built_, want) : std::nullopt;
-      if (s) {
-        w.set_collider_scale(c.collider_, *s);
-        c.built_scale_ = *s;
-      } else {
-        const BodyHandle2D body = w.body_of(c.collider_);
-        w.remove_collider(c.collider_);
-        c.collider_ = w.add_collider(body, want);
-        c.built_ = want;
-        c.built_scale_ = 1.0f;
-      }
-      c.area_ = area_of(want);
-    }
-  }
-  c.wanted_ = std::move(want);
+  build_collider(c, rb, std::move(want));
 
-  if (!c.own_body_.is_null()) {
-    const Vec3 p = t.position();
-    const Quat q = t.rotation();
-    if (p != c.synced_position_ || q != c.synced_rotation_) {
-      c.synced_position_ = p;
-      c.synced_rotation_ = q;
-      w.set_transform(c.own_body_, {p.x, p.y}, z_angle(q));
-    }
+  if (!c.own_body_.is_null() &&
+      physics_detail::moved_since_noted(t, c.synced_position_, c.synced_rotation_)) {
+    w.set_transform(c.own_body_, {c.synced_position_.x, c.synced_position_.y}, z_angle(c.synced_rotation_));
   }
 }
 
@@ -378,11 +306,8 @@ void Physics2D::write_back(Rigidbody2D& rb) {
   rb.synced_rotation_ = t.rotation();
 }
 
-void Physics2D::on_physics_step(Device& device, float dt) {
-  if (!device.scene() || (bodies_.empty() && colliders_.empty() && !world_)) return;
-  sync();
-  if (!world_) return;
-  PhysicsWorld2D& w = *world_;
+// Kinematic targets given by move_position and move_rotation.
+void Physics2D::before_step(PhysicsWorld2D& w, float) {
   for (Rigidbody2D* rb : bodies_) {
     if (!rb->move_target_ && !rb->move_angle_) continue;
     w.move_kinematic(rb->body_, rb->move_target_.value_or(w.position(rb->body_)),
@@ -390,9 +315,6 @@ void Physics2D::on_physics_step(Device& device, float dt) {
     rb->move_target_.reset();
     rb->move_angle_.reset();
   }
-  const auto events = w.step(dt);
-  for (Rigidbody2D* rb : bodies_) write_back(*rb);
-  deliver_step(events);
 }
 
 // ---- queries ---------------------------------------------------------------------------------
@@ -431,15 +353,14 @@ std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, floa
 }
 
 GameObject* Physics2D::object_at_screen_point(Vec2 screen) {
-  const Camera* camera = Camera::main(*device_);
-  if (camera == nullptr) return nullptr;
-  Vec3 origin{0.0f};
-  Vec3 dir{0.0f};
-  camera->screen_point_to_ray(screen, origin, dir);
+  const std::optional<physics_detail::ScreenRay> ray = physics_detail::main_camera_ray(*device_, screen);
+  if (!ray) return nullptr;
+  const Vec3 origin = ray->origin;
+  const Vec3 dir = ray->direction;
   // 2D objects live in the z = 0 plane; an orthographic camera gives the same x, y at any depth.
   const Vec3 on_plane = std::abs(dir.z) > 1e-6f ? origin - dir * (origin.z / dir.z) : origin;
-  const Vec3 eye = camera->transform().position();
-  const Vec3 forward = camera->transform().forward();
+  const Vec3 eye = ray->camera->transform().position();
+  const Vec3 forward = ray->camera->transform().forward();
 
   Collider2D* best = nullptr;
   float best_depth = 0.0f;

@@ -33,6 +33,7 @@ struct Physics2DTraits {
   using Kind = ContactKind2D;
   using Velocity = Vec2;
   using WorldDef = WorldDef2D;
+  using ColliderDef = ColliderDef2D;
   static constexpr const char* kBodyName = "Rigidbody2D";
   // The contact as side a sees it: point, normal (from a towards b) and relative velocity.
   static void place(Collision& c, const ContactEvent2D& view);
@@ -71,18 +72,25 @@ class Physics2D : public PhysicsBinding<Physics2DTraits> {
   // Brings the world up to date with the components now (each step and query does this itself).
   void sync();
 
-  void on_physics_step(Device& device, float dt) override;
-
  private:
   friend class Collider2D;
   friend class Rigidbody2D;
   friend class PhysicsBinding<Physics2DTraits>;
+  template <class, class>
+  friend class PhysicsComponent;
 
   void sync_body(Rigidbody2D& rb);
   void build_body(Rigidbody2D& rb);
   void forget_pending(Rigidbody2D& rb);
   void sync_collider(Collider2D& c);
   void write_back(Rigidbody2D& rb);
+  void before_step(PhysicsWorld2D& w, float dt);
+  BodyHandle2D create_own_body(Collider2D& c);
+  void shaped(Collider2D& c, const ColliderDef2D& want, float scale);
+  static bool buildable(const ColliderDef2D& d);
+  static bool same_geometry(const ColliderDef2D& a, const ColliderDef2D& b);
+  static bool same_surface(const ColliderDef2D& a, const ColliderDef2D& b);
+  static std::optional<float> uniform_ratio(const ColliderDef2D& base, const ColliderDef2D& want);
 };
 
 extern template class PhysicsBinding<Physics2DTraits>;

@@ -1,5 +1,6 @@
 #include "platform/physics2d/PhysicsWorld2D.h"
 
+#include "platform/physics/detail/WorldFrontImpl.h"
 #include "platform/physics2d/detail/WorldImpl2D.h"
 
 namespace qb::platform {
@@ -33,28 +34,15 @@ ColliderDef2D ColliderDef2D::polygon(std::vector<glm::vec2> convex_points) {
   return d;
 }
 
-ContactEvent2D ContactEvent2D::flipped() const {
-  ContactEvent2D e = *this;
-  std::swap(e.a, e.b);
-  e.normal = -normal;
-  e.relative_velocity = -relative_velocity;
-  return e;
-}
-
 // ---- World ---------------------------------------------------------------------------------
 
-PhysicsWorld2D::PhysicsWorld2D(const WorldDef2D& def) : impl_(std::make_unique<Impl>(def)) {}
-PhysicsWorld2D::~PhysicsWorld2D() = default;
-PhysicsWorld2D::PhysicsWorld2D(PhysicsWorld2D&&) noexcept = default;
-PhysicsWorld2D& PhysicsWorld2D::operator=(PhysicsWorld2D&&) noexcept = default;
+template class physics_detail::WorldFront<WorldImpl2D, BodyHandle2D, ColliderHandle2D, ContactEvent2D>;
 
-std::span<const ContactEvent2D> PhysicsWorld2D::step(float dt) {
-  assert(dt > 0.0f && std::isfinite(dt) && "step needs a positive time");
-  Impl& w = *impl_;
-  w.events.clear();
+PhysicsWorld2D::PhysicsWorld2D(const WorldDef2D& def) : WorldFront(std::make_unique<Impl>(def)) {}
 
-  for (Impl::KinematicMove& m : w.moves) {
-    b2Body* b = w.body_ptr(m.body);
+void WorldImpl2D::advance(float dt) {
+  for (KinematicMove& m : moves) {
+    b2Body* b = body_ptr(m.body);
     if (b == nullptr || b->GetType() != b2_kinematicBody) continue;
     m.saved_velocity = b->GetLinearVelocity();
     m.saved_angular_velocity = b->GetAngularVelocity();
@@ -62,19 +50,18 @@ std::span<const ContactEvent2D> PhysicsWorld2D::step(float dt) {
     b->SetAngularVelocity(wrap_angle(m.angle - b->GetAngle()) / dt);
   }
 
-  w.in_step = true;
-  w.world.Step(dt, w.velocity_iterations, w.position_iterations);
-  w.in_step = false;
-  w.flush_lingering();
+  in_step = true;
+  world.Step(dt, velocity_iterations, position_iterations);
+  in_step = false;
+  flush_lingering();
 
-  for (const Impl::KinematicMove& m : w.moves) {
-    b2Body* b = w.body_ptr(m.body);
+  for (const KinematicMove& m : moves) {
+    b2Body* b = body_ptr(m.body);
     if (b == nullptr || b->GetType() != b2_kinematicBody) continue;
     b->SetLinearVelocity(m.saved_velocity);
     b->SetAngularVelocity(m.saved_angular_velocity);
   }
-  w.moves.clear();
-  return w.events;
+  moves.clear();
 }
 
 void PhysicsWorld2D::set_gravity(glm::vec2 g) {
@@ -128,20 +115,7 @@ void PhysicsWorld2D::destroy_body(BodyHandle2D body) {
   if (record == nullptr) return;
   // The world reports the end of every touching contact while the records are still alive.
   w.world.DestroyBody(record->body);
-  for (const std::uint32_t c : record->colliders) w.colliders.erase(c);
-  w.bodies.erase(body.index);
-}
-
-bool PhysicsWorld2D::is_valid(BodyHandle2D body) const {
-  return impl_->get(body) != nullptr;
-}
-std::size_t PhysicsWorld2D::body_count() const {
-  return impl_->bodies.size();
-}
-
-std::uint64_t PhysicsWorld2D::key(BodyHandle2D body) const {
-  const Impl::BodyRecord* r = impl_->get(body);
-  return r != nullptr ? r->key : 0;
+  w.erase_body(body.index);
 }
 
 glm::vec2 PhysicsWorld2D::position(BodyHandle2D body) const {
@@ -317,14 +291,9 @@ ColliderHandle2D PhysicsWorld2D::add_collider(BodyHandle2D body, const ColliderD
   assert(valid_def(def) &&
          "collider shape must be positive, finite and (polygons) convex with 3 to 8 points");
   Impl& w = *impl_;
-  if (w.get(body) == nullptr) return {};
-  Impl::ColliderRecord record;
-  record.def = def;
-  record.body = body;
-  const auto [index, generation] = w.colliders.insert(std::move(record));
-  const ColliderHandle2D handle{index, generation};
+  const ColliderHandle2D handle = w.insert_collider(body, def);
+  if (handle.is_null()) return handle;
   Impl::BodyRecord& b = *w.get(body);
-  b.colliders.push_back(index);
   w.create_fixtures(handle, *w.get(handle), b.body);
   w.refresh_mass(b);
   return handle;
@@ -341,25 +310,6 @@ void PhysicsWorld2D::remove_collider(ColliderHandle2D collider) {
   w.colliders.erase(collider.index);
 }
 
-bool PhysicsWorld2D::is_valid(ColliderHandle2D collider) const {
-  return impl_->get(collider) != nullptr;
-}
-
-BodyHandle2D PhysicsWorld2D::body_of(ColliderHandle2D collider) const {
-  const Impl::ColliderRecord* c = impl_->get(collider);
-  return c != nullptr ? c->body : BodyHandle2D{};
-}
-
-std::uint64_t PhysicsWorld2D::key(ColliderHandle2D collider) const {
-  const Impl::ColliderRecord* c = impl_->get(collider);
-  return c != nullptr ? c->def.key : 0;
-}
-
-bool PhysicsWorld2D::collider_enabled(ColliderHandle2D collider) const {
-  const Impl::ColliderRecord* c = impl_->get(collider);
-  return c != nullptr && c->enabled;
-}
-
 void PhysicsWorld2D::set_collider_enabled(ColliderHandle2D collider, bool on) {
   Impl& w = *impl_;
   Impl::ColliderRecord* c = w.get(collider);
@@ -373,11 +323,6 @@ void PhysicsWorld2D::set_collider_enabled(ColliderHandle2D collider, bool on) {
   }
   w.refresh_mass(b);
   Impl::touch(b.body);
-}
-
-bool PhysicsWorld2D::collider_is_trigger(ColliderHandle2D collider) const {
-  const Impl::ColliderRecord* c = impl_->get(collider);
-  return c != nullptr && c->def.is_trigger;
 }
 
 void PhysicsWorld2D::set_collider_trigger(ColliderHandle2D collider, bool is_trigger) {
@@ -406,11 +351,6 @@ void PhysicsWorld2D::set_collider_scale(ColliderHandle2D collider, float scale) 
   Impl::reshape_fixtures(*c);
   w.refresh_mass(b);
   Impl::touch(b.body);
-}
-
-float PhysicsWorld2D::collider_scale(ColliderHandle2D collider) const {
-  const Impl::ColliderRecord* c = impl_->get(collider);
-  return c != nullptr ? c->scale : 0.0f;
 }
 
 void PhysicsWorld2D::set_collider_filter(ColliderHandle2D collider, std::uint16_t category,

@@ -1,6 +1,7 @@
 #pragma once
 #ifndef QB_INTERNALS_PHYSICS2D
-#error "platform/physics2d/PhysicsWorld2D.h is private to platform/physics2d: use Physics2D and its components"
+#error \
+    "platform/physics2d/PhysicsWorld2D.h is private to platform/physics2d: use Physics2D and its components"
 #endif
 // A 2D rigid-body world that knows nothing of the engine: bodies carry opaque 64-bit keys, the
 // engine maps them back to its objects and forwards the contact events returned by step().
@@ -21,29 +22,27 @@
 // asserted.
 
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include <glm/vec2.hpp>
-
+#include "platform/physics/detail/WorldFront.h"
 #include "platform/physics2d/PhysicsTypes2D.h"
 
 namespace qb::platform {
 
-class PhysicsWorld2D {
-public:
-  explicit PhysicsWorld2D(const WorldDef2D& def = {});
-  ~PhysicsWorld2D();
-  PhysicsWorld2D(PhysicsWorld2D&&) noexcept;
-  PhysicsWorld2D& operator=(PhysicsWorld2D&&) noexcept;
-  PhysicsWorld2D(const PhysicsWorld2D&) = delete;
-  PhysicsWorld2D& operator=(const PhysicsWorld2D&) = delete;
+namespace physics2d_detail {
+struct WorldImpl2D;
+}
 
-  // Advances the world by dt seconds (the engine uses a fixed 0.02). The returned events stay
-  // valid until the next step; bodies may be created and destroyed while reading them.
-  std::span<const ContactEvent2D> step(float dt);
+// Stepping and the handle questions (is_valid, body_count, key, body_of, collider_enabled,
+// collider_is_trigger, collider_scale) are answered by WorldFront.
+class PhysicsWorld2D : public physics_detail::WorldFront<physics2d_detail::WorldImpl2D, BodyHandle2D,
+                                                         ColliderHandle2D, ContactEvent2D> {
+ public:
+  explicit PhysicsWorld2D(const WorldDef2D& def = {});
 
   void set_gravity(glm::vec2 gravity);  // world units/s^2; wakes every body
   [[nodiscard]] glm::vec2 gravity() const;
@@ -51,9 +50,6 @@ public:
   // ---- Bodies -------------------------------------------------------------------------------
   BodyHandle2D create_body(const BodyDef2D& def);
   void destroy_body(BodyHandle2D body);  // also removes its colliders
-  [[nodiscard]] bool is_valid(BodyHandle2D body) const;
-  [[nodiscard]] std::size_t body_count() const;
-  [[nodiscard]] std::uint64_t key(BodyHandle2D body) const;
 
   [[nodiscard]] glm::vec2 position(BodyHandle2D body) const;
   [[nodiscard]] float angle(BodyHandle2D body) const;
@@ -73,7 +69,7 @@ public:
   [[nodiscard]] float gravity_scale(BodyHandle2D body) const;
   void set_gravity_scale(BodyHandle2D body, float scale);
   [[nodiscard]] float mass(BodyHandle2D body) const;  // kg; 0 for static and kinematic
-  void set_mass(BodyHandle2D body, float kg);          // 0 = from the colliders' densities
+  void set_mass(BodyHandle2D body, float kg);         // 0 = from the colliders' densities
   void set_linear_damping(BodyHandle2D body, float per_second);
   void set_angular_damping(BodyHandle2D body, float per_second);
   void set_fixed_rotation(BodyHandle2D body, bool fixed);
@@ -84,10 +80,10 @@ public:
 
   // Dynamic bodies only (ignored otherwise); each wakes the body.
   // Forces and torques are accumulated until the next step and then cleared.
-  void apply_force(BodyHandle2D body, glm::vec2 newtons);                       // at the mass centre
+  void apply_force(BodyHandle2D body, glm::vec2 newtons);  // at the mass centre
   void apply_force_at(BodyHandle2D body, glm::vec2 newtons, glm::vec2 world_point);
   void apply_torque(BodyHandle2D body, float newton_metres);
-  void apply_impulse(BodyHandle2D body, glm::vec2 newton_seconds);              // at the mass centre
+  void apply_impulse(BodyHandle2D body, glm::vec2 newton_seconds);  // at the mass centre
   void apply_impulse_at(BodyHandle2D body, glm::vec2 newton_seconds, glm::vec2 world_point);
   void apply_angular_impulse(BodyHandle2D body, float newton_metre_seconds);
 
@@ -99,19 +95,13 @@ public:
   // ---- Colliders ----------------------------------------------------------------------------
   ColliderHandle2D add_collider(BodyHandle2D body, const ColliderDef2D& def);
   void remove_collider(ColliderHandle2D collider);
-  [[nodiscard]] bool is_valid(ColliderHandle2D collider) const;
-  [[nodiscard]] BodyHandle2D body_of(ColliderHandle2D collider) const;
-  [[nodiscard]] std::uint64_t key(ColliderHandle2D collider) const;
 
-  [[nodiscard]] bool collider_enabled(ColliderHandle2D collider) const;
   // A disabled collider touches nothing, is not found by queries and adds no mass.
   void set_collider_enabled(ColliderHandle2D collider, bool enabled);
-  [[nodiscard]] bool collider_is_trigger(ColliderHandle2D collider) const;
   void set_collider_trigger(ColliderHandle2D collider, bool is_trigger);
   // Uniform scale (> 0) of the collider's shape and offset as defined; 1 = as created. Reshapes
   // in place: contacts that still touch go on without exit and enter events.
   void set_collider_scale(ColliderHandle2D collider, float scale);
-  [[nodiscard]] float collider_scale(ColliderHandle2D collider) const;
   void set_collider_filter(ColliderHandle2D collider, std::uint16_t category, std::uint16_t mask);
 
   // ---- Queries (enabled colliders only) -------------------------------------------------------
@@ -125,9 +115,8 @@ public:
   [[nodiscard]] std::optional<RayHit2D> raycast(glm::vec2 from, glm::vec2 to, bool include_triggers = false,
                                                 std::uint16_t mask = 0xFFFF) const;
 
-private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+ private:
+  using Impl = physics2d_detail::WorldImpl2D;
 };
 
 }  // namespace qb::platform

@@ -2,22 +2,16 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/physics/PhysicsComponentImpl.h"
 #include "platform/physics2d/Physics2D.h"
 #include "platform/physics2d/PhysicsWorld2D.h"
 
 namespace qb::platform {
 
-void Rigidbody2D::on_enable() {
-  if (auto* physics = device().subsystem<Physics2D>()) {
-    physics->add(*this);
-  } else {
-    log().warn("'{}' has a Rigidbody2D but the device has no Physics2D", game_object().name());
-  }
-}
-
-void Rigidbody2D::on_disable() {
-  if (physics_) physics_->remove(*this);
-}
+template <>
+const char* const PhysicsComponent<Physics2D, Rigidbody2D>::kMissing =
+    "a Rigidbody2D but the device has no Physics2D";
+template class PhysicsComponent<Physics2D, Rigidbody2D>;
 
 Vec2 Rigidbody2D::position() const {
   if (is_built()) return physics_->world()->position(body_);

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/PhysicsComponent.h"
 #include "platform/physics2d/PhysicsTypes2D.h"
 
 namespace qb::platform {
@@ -31,7 +32,7 @@ enum class ForceMode2D : std::uint8_t {
 // before every step. Angles are degrees, counter-clockwise about +Z. Disabling the component or
 // hiding its object takes the body out of the world (its colliders then stand on their own, static,
 // or join an ancestor's body); `simulated = false` keeps it but out of the simulation.
-class Rigidbody2D : public Component {
+class Rigidbody2D : public PhysicsComponent<Physics2D, Rigidbody2D> {
  public:
   RigidbodyType2D body_type = RigidbodyType2D::Dynamic;
   float gravity_scale = 1.0f;    // multiplier of the world gravity; 0 floats
@@ -61,9 +62,6 @@ class Rigidbody2D : public Component {
   // True once the world holds the body (after the first physics step or query since enabling).
   bool is_built() const { return !body_.is_null(); }
 
-  void on_enable() override;
-  void on_disable() override;
-
  private:
   friend class Physics2D;
   template <class>
@@ -82,8 +80,6 @@ class Rigidbody2D : public Component {
 
   bool type_settled() const;  // built, and the world has the current body_type
 
-  Physics2D* physics_ = nullptr;  // set while registered
-  std::size_t slot_ = 0;          // index in the subsystem's list
   BodyHandle2D body_;
   Built built_;
   std::vector<Collider2D*> attached_;  // colliders built on this body

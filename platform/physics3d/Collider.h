@@ -3,6 +3,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/PhysicsComponent.h"
 #include "platform/physics3d/PhysicsTypes3D.h"
 
 namespace qb::platform {
@@ -26,7 +27,7 @@ struct PhysicsMaterial {
 // physics step. Disabling the component or hiding the object takes the collider out of the world;
 // neither side hears an exit for contacts it had. A shape scaled or sized to nothing (under
 // 0.0001 units) is out of the world until it grows.
-class Collider : public Component {
+class Collider : public PhysicsComponent<Physics3D, Collider> {
  public:
   bool is_trigger = false;  // reports trigger callbacks and pushes nothing
   Vec3 center{0.0f};        // shape centre in the object's local space, world units before scale
@@ -35,9 +36,6 @@ class Collider : public Component {
   // The Rigidbody this collider belongs to now, or nullptr when it is static on its own.
   Rigidbody* attached_rigidbody() const;
   bool is_built() const { return !collider_.is_null(); }
-
-  void on_enable() override;
-  void on_disable() override;
 
  protected:
   // The shape in the object's frame, with its sizes multiplied by `scale` (the object's lossy
@@ -49,8 +47,6 @@ class Collider : public Component {
   template <class>
   friend class PhysicsBinding;
 
-  Physics3D* physics_ = nullptr;    // set while registered
-  std::size_t slot_ = 0;            // index in the subsystem's list
   std::uint64_t id_ = 0;            // stable key given to the world; 0 until first registered
   Rigidbody* rigidbody_ = nullptr;  // the body it is built on; nullptr for its own static body
   BodyHandle3D own_body_;           // the static body of a collider without a Rigidbody

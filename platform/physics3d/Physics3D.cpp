@@ -11,12 +11,18 @@
 #include "platform/engine/PhysicsBindingImpl.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/detail/BodyFrame.h"
+#include "platform/physics/detail/Reshape.h"
 #include "platform/physics3d/Collider.h"
 #include "platform/physics3d/PhysicsWorld3D.h"
 #include "platform/physics3d/Rigidbody.h"
 
 namespace qb::platform {
 namespace {
+
+using physics_detail::all_scaled;
+using physics_detail::near;
+using physics_detail::ratio_at_largest;
 
 // Shapes thinner than this in any direction stay out of the world.
 constexpr float kMinExtent = 1.0e-4f;
@@ -42,7 +48,9 @@ glm::bvec3 frozen_rotations(RigidbodyConstraints c) {
           has(c, RigidbodyConstraints::FreezeRotationZ)};
 }
 
-bool buildable(const ColliderDef3D& d) {
+}  // namespace
+
+bool Physics3D::buildable(const ColliderDef3D& d) {
   switch (d.shape) {
     case ColliderShape3D::Box:
       return d.size.x >= kMinExtent && d.size.y >= kMinExtent && d.size.z >= kMinExtent;
@@ -70,21 +78,14 @@ bool buildable(const ColliderDef3D& d) {
   return false;
 }
 
-bool same_geometry(const ColliderDef3D& a, const ColliderDef3D& b) {
+bool Physics3D::same_geometry(const ColliderDef3D& a, const ColliderDef3D& b) {
   return a.shape == b.shape && a.size == b.size && a.radius == b.radius && a.height == b.height &&
          a.axis == b.axis && a.vertices == b.vertices && a.indices == b.indices && a.offset == b.offset &&
          a.rotation == b.rotation;
 }
 
-bool near(float want, float have) {
-  return std::abs(want - have) <= 1.0e-5f * std::max(1.0f, std::abs(want));
-}
-bool near(glm::vec3 want, glm::vec3 have) {
-  return near(want.x, have.x) && near(want.y, have.y) && near(want.z, have.z);
-}
-
 // The factor s with want == base scaled by s (sizes and offset), if there is one.
-std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3D& want) {
+std::optional<float> Physics3D::uniform_ratio(const ColliderDef3D& base, const ColliderDef3D& want) {
   if (base.shape != want.shape || base.axis != want.axis || base.rotation != want.rotation ||
       base.vertices.size() != want.vertices.size() || base.indices != want.indices) {
     return std::nullopt;
@@ -99,18 +100,9 @@ std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3
     case ColliderShape3D::Cylinder:
       s = want.radius / base.radius;
       break;
-    case ColliderShape3D::Mesh: {
-      float best = 0.0f;
-      for (std::size_t i = 0; i < base.vertices.size(); ++i) {
-        for (int k = 0; k < 3; ++k) {
-          if (std::abs(base.vertices[i][k]) > std::abs(best)) {
-            best = base.vertices[i][k];
-            s = want.vertices[i][k] / best;
-          }
-        }
-      }
+    case ColliderShape3D::Mesh:
+      s = ratio_at_largest(base.vertices, want.vertices);
       break;
-    }
   }
   if (!(s > 0.0f) || !std::isfinite(s) || !near(want.offset, base.offset * s)) return std::nullopt;
   switch (base.shape) {
@@ -124,34 +116,11 @@ std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3
       if (!near(want.height, base.height * s)) return std::nullopt;
       break;
     case ColliderShape3D::Mesh:
-      for (std::size_t i = 0; i < base.vertices.size(); ++i) {
-        if (!near(want.vertices[i], base.vertices[i] * s)) return std::nullopt;
-      }
+      if (!all_scaled(base.vertices, want.vertices, s)) return std::nullopt;
       break;
   }
   return s;
 }
-
-// Where a collider's object sits in its body's frame (the body object's position and rotation).
-// Only local values enter, so a body moving through the world leaves the result exactly unchanged.
-struct Placement {
-  Vec3 centre{0.0f};
-  Quat rotation = kIdentity;
-};
-
-Placement place(const Transform& collider, const Transform* body, Vec3 center) {
-  if (body == nullptr || body == &collider) return {center * collider.lossy_scale(), kIdentity};
-  Mat4 m(1.0f);
-  Quat turn = kIdentity;
-  for (const Transform* t = &collider; t != nullptr && t != body; t = t->parent()) {
-    m = t->local_matrix() * m;
-    turn = t->local_rotation() * turn;
-  }
-  const Vec4 p = glm::scale(Mat4(1.0f), body->lossy_scale()) * m * Vec4(center, 1.0f);
-  return {Vec3(p), glm::normalize(turn)};
-}
-
-}  // namespace
 
 Physics3D::Physics3D(Device& device, const WorldDef3D& def) : PhysicsBinding(device, def) {}
 
@@ -170,10 +139,7 @@ void Physics3D::forget_pending(Rigidbody& rb) {
 // ---- building --------------------------------------------------------------------------------
 
 void Physics3D::sync() {
-  if (!device_->scene() || (bodies_.empty() && colliders_.empty())) return;
-  ensure_world();
-  for (Rigidbody* rb : bodies_) sync_body(*rb);
-  for (Collider* c : colliders_) sync_collider(*c);
+  if (!sync_components()) return;
   PhysicsWorld3D& w = *world_;
   for (Rigidbody* rb : bodies_) {
     sync_material(*rb);
@@ -255,17 +221,13 @@ void Physics3D::sync_body(Rigidbody& rb) {
 
   // Game code moved the object since the last sync: a dynamic body jumps there, a kinematic one
   // glides there during the step.
-  const Transform& t = rb.transform();
-  const Vec3 p = t.position();
-  const Quat q = t.rotation();
-  if (p != rb.synced_position_ || q != rb.synced_rotation_) {
-    rb.synced_position_ = p;
-    rb.synced_rotation_ = q;
+  if (physics_detail::moved_since_noted(rb.transform(), rb.synced_position_, rb.synced_rotation_)) {
+    const Vec3 p = rb.synced_position_;
     if (rb.is_kinematic) {
-      w.move_kinematic(rb.body_, p, glm::normalize(q));
+      w.move_kinematic(rb.body_, p, glm::normalize(rb.synced_rotation_));
     } else {
       rb.body_position_ = p;
-      rb.body_rotation_ = glm::normalize(q);
+      rb.body_rotation_ = glm::normalize(rb.synced_rotation_);
       w.set_transform(rb.body_, p, rb.body_rotation_);
     }
   }
@@ -282,13 +244,32 @@ void Physics3D::sync_material(Rigidbody& rb) {
   world_->set_material(rb.body_, std::max(0.0f, m.friction), std::clamp(m.bounciness, 0.0f, 1.0f));
 }
 
+// The static body of a collider without a Rigidbody, at its object's pose, with its material.
+BodyHandle3D Physics3D::create_own_body(Collider& c) {
+  const Transform& t = c.transform();
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  BodyDef3D d;
+  d.type = BodyType3D::Static;
+  d.position = p;
+  d.rotation = glm::normalize(q);
+  d.friction = std::max(0.0f, c.material.friction);
+  d.restitution = std::clamp(c.material.bounciness, 0.0f, 1.0f);
+  d.key = c.id_;
+  c.built_material_ = c.material;
+  c.synced_position_ = p;
+  c.synced_rotation_ = q;
+  return world_->create_body(d);
+}
+
 void Physics3D::sync_collider(Collider& c) {
   PhysicsWorld3D& w = *world_;
   Rigidbody* rb = rigidbody_for(c);
   const Transform& t = c.transform();
 
   ColliderDef3D want = c.shape(glm::abs(t.lossy_scale()));
-  const Placement at = place(t, rb ? &rb->transform() : nullptr, c.center);
+  const physics_detail::Placement at =
+      physics_detail::place_in_body(t, rb ? &rb->transform() : nullptr, c.center);
   want.offset = at.centre;
   want.rotation = at.rotation;
   want.is_trigger = c.is_trigger;
@@ -296,49 +277,7 @@ void Physics3D::sync_collider(Collider& c) {
   assert(finite(want.size) && std::isfinite(want.radius) && std::isfinite(want.height) &&
          finite(want.offset) && "collider sizes and centres must be finite");
 
-  if (c.is_built() && c.rigidbody_ != rb) drop_collider(c);  // it changed bodies
-  if (!buildable(want)) {
-    if (c.is_built()) drop_collider(c);
-  } else if (!c.is_built()) {
-    BodyHandle3D body;
-    if (rb) {
-      body = rb->body_;
-    } else {
-      const Vec3 p = t.position();
-      const Quat q = t.rotation();
-      BodyDef3D d;
-      d.type = BodyType3D::Static;
-      d.position = p;
-      d.rotation = glm::normalize(q);
-      d.friction = std::max(0.0f, c.material.friction);
-      d.restitution = std::clamp(c.material.bounciness, 0.0f, 1.0f);
-      d.key = c.id_;
-      c.own_body_ = body = w.create_body(d);
-      c.built_material_ = c.material;
-      c.synced_position_ = p;
-      c.synced_rotation_ = q;
-    }
-    c.collider_ = w.add_collider(body, want);
-    c.rigidbody_ = rb;
-    if (rb) rb->attached_.push_back(&c);
-    c.built_ = want;
-  } else if (!same_geometry(want, c.wanted_) || want.is_trigger != c.wanted_.is_trigger) {
-    if (want.is_trigger != c.built_.is_trigger) {
-      w.set_collider_trigger(c.collider_, want.is_trigger);
-      c.built_.is_trigger = want.is_trigger;
-    }
-    if (!same_geometry(want, c.wanted_)) {
-      if (const std::optional<float> s = uniform_ratio(c.built_, want)) {
-        w.set_collider_scale(c.collider_, *s);
-      } else {
-        const BodyHandle3D body = w.body_of(c.collider_);
-        w.remove_collider(c.collider_);
-        c.collider_ = w.add_collider(body, want);
-        c.built_ = want;
-      }
-    }
-  }
-  c.wanted_ = std::move(want);
+  build_collider(c, rb, std::move(want));
 
   if (!c.own_body_.is_null()) {
     if (!(c.material == c.built_material_)) {
@@ -346,12 +285,8 @@ void Physics3D::sync_collider(Collider& c) {
       w.set_material(c.own_body_, std::max(0.0f, c.material.friction),
                      std::clamp(c.material.bounciness, 0.0f, 1.0f));
     }
-    const Vec3 p = t.position();
-    const Quat q = t.rotation();
-    if (p != c.synced_position_ || q != c.synced_rotation_) {
-      c.synced_position_ = p;
-      c.synced_rotation_ = q;
-      w.set_transform(c.own_body_, p, glm::normalize(q));
+    if (physics_detail::moved_since_noted(t, c.synced_position_, c.synced_rotation_)) {
+      w.set_transform(c.own_body_, c.synced_position_, glm::normalize(c.synced_rotation_));
     }
   }
 }
@@ -373,11 +308,8 @@ void Physics3D::write_back(Rigidbody& rb) {
   rb.synced_rotation_ = t.rotation();
 }
 
-void Physics3D::on_physics_step(Device& device, float dt) {
-  if (!device.scene() || (bodies_.empty() && colliders_.empty() && !world_)) return;
-  sync();
-  if (!world_) return;
-  PhysicsWorld3D& w = *world_;
+// Accelerations for this step, and kinematic targets given by move_position and move_rotation.
+void Physics3D::before_step(PhysicsWorld3D& w, float dt) {
   for (Rigidbody* rb : bodies_) {
     if (rb->pending_angular_acceleration_ != Vec3{0.0f}) {
       if (w.type(rb->body_) == BodyType3D::Dynamic) {
@@ -392,9 +324,6 @@ void Physics3D::on_physics_step(Device& device, float dt) {
     rb->move_target_.reset();
     rb->move_rotation_.reset();
   }
-  const auto events = w.step(dt);
-  for (Rigidbody* rb : bodies_) write_back(*rb);
-  deliver_step(events);
 }
 
 // ---- queries ---------------------------------------------------------------------------------
@@ -426,14 +355,11 @@ std::optional<RaycastHit> Physics3D::raycast(Vec3 origin, Vec3 direction, float 
 }
 
 GameObject* Physics3D::object_at_screen_point(Vec2 screen) {
-  const Camera* camera = Camera::main(*device_);
-  if (camera == nullptr) return nullptr;
-  Vec3 origin{0.0f};
-  Vec3 dir{0.0f};
-  camera->screen_point_to_ray(screen, origin, dir);
-  const float reach = std::max(camera->far_clip - camera->near_clip, 1e-3f);
-  auto hit = raycast(origin, dir, reach, false);
-  if (!hit) hit = raycast(origin, dir, reach, true);
+  const std::optional<physics_detail::ScreenRay> ray = physics_detail::main_camera_ray(*device_, screen);
+  if (!ray) return nullptr;
+  const float reach = std::max(ray->camera->far_clip - ray->camera->near_clip, 1e-3f);
+  auto hit = raycast(ray->origin, ray->direction, reach, false);
+  if (!hit) hit = raycast(ray->origin, ray->direction, reach, true);
   return hit ? &hit->collider->game_object() : nullptr;
 }
 

@@ -33,6 +33,7 @@ struct Physics3DTraits {
   using Kind = ContactKind3D;
   using Velocity = Vec3;
   using WorldDef = WorldDef3D;
+  using ColliderDef = ColliderDef3D;
   static constexpr const char* kBodyName = "Rigidbody";
   // The contact as side a sees it: point, normal (from a towards b) and relative velocity.
   static void place(Collision& c, const ContactEvent3D& view);
@@ -70,12 +71,12 @@ class Physics3D : public PhysicsBinding<Physics3DTraits> {
   // Brings the world up to date with the components now (each step and query does this itself).
   void sync();
 
-  void on_physics_step(Device& device, float dt) override;
-
  private:
   friend class Collider;
   friend class Rigidbody;
   friend class PhysicsBinding<Physics3DTraits>;
+  template <class, class>
+  friend class PhysicsComponent;
 
   void sync_body(Rigidbody& rb);
   void build_body(Rigidbody& rb);
@@ -83,6 +84,14 @@ class Physics3D : public PhysicsBinding<Physics3DTraits> {
   void sync_material(Rigidbody& rb);
   void sync_collider(Collider& c);
   void write_back(Rigidbody& rb);
+  void before_step(PhysicsWorld3D& w, float dt);
+  BodyHandle3D create_own_body(Collider& c);
+  void shaped(Collider&, const ColliderDef3D&, float) {}  // nothing kept beyond the def
+  static bool buildable(const ColliderDef3D& d);
+  static bool same_geometry(const ColliderDef3D& a, const ColliderDef3D& b);
+  // A 3D collider's surface is its body's material, never part of its shape.
+  static bool same_surface(const ColliderDef3D&, const ColliderDef3D&) { return true; }
+  static std::optional<float> uniform_ratio(const ColliderDef3D& base, const ColliderDef3D& want);
 };
 
 extern template class PhysicsBinding<Physics3DTraits>;

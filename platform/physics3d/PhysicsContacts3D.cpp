@@ -2,16 +2,8 @@
 
 namespace qb::platform {
 
-ContactEvent3D ContactEvent3D::flipped() const {
-  ContactEvent3D e = *this;
-  std::swap(e.a, e.b);
-  e.normal = -normal;
-  e.relative_velocity = -relative_velocity;
-  return e;
-}
-
 // The collider behind a collision object, given the compound child index Bullet reported.
-std::optional<ContactSide3D> PhysicsWorld3D::Impl::side_of(const btCollisionObject* o, int child) const {
+std::optional<ContactSide3D> WorldImpl3D::side_of(const btCollisionObject* o, int child) const {
   if (o->getUserIndex() < 0) return std::nullopt;
   const auto bi = static_cast<std::uint32_t>(o->getUserIndex());
   const BodyRecord* b = bodies.at(bi);
@@ -32,14 +24,14 @@ std::optional<ContactSide3D> PhysicsWorld3D::Impl::side_of(const btCollisionObje
                        ColliderHandle3D{ci, colliders.generation(ci)}, b->key, c.def.key, c.def.is_trigger};
 }
 
-glm::vec3 PhysicsWorld3D::Impl::velocity_at(BodyHandle3D body, glm::vec3 point) const {
+glm::vec3 WorldImpl3D::velocity_at(BodyHandle3D body, glm::vec3 point) const {
   const BodyRecord* b = get(body);
   if (b == nullptr) return glm::vec3(0.0f);
   const glm::vec3 arm = point - to_glm(b->rb->getWorldTransform().getOrigin());
   return b->step_velocity + glm::cross(b->step_angular_velocity, arm);
 }
 
-std::vector<Touch> PhysicsWorld3D::Impl::collect_touches() const {
+std::vector<Touch> WorldImpl3D::collect_touches() const {
   std::vector<Touch> found;
   const int manifolds = dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -95,7 +87,7 @@ std::vector<Touch> PhysicsWorld3D::Impl::collect_touches() const {
   return merged;
 }
 
-ContactEvent3D PhysicsWorld3D::Impl::enter(const Touch& t) {
+ContactEvent3D WorldImpl3D::enter(const Touch& t) {
   ContactEvent3D e;
   e.kind = t.trigger ? ContactKind3D::TriggerEnter : ContactKind3D::CollisionEnter;
   e.a = t.a;
@@ -107,7 +99,7 @@ ContactEvent3D PhysicsWorld3D::Impl::enter(const Touch& t) {
   return e;
 }
 
-ContactEvent3D PhysicsWorld3D::Impl::exit(const Touch& t) {
+ContactEvent3D WorldImpl3D::exit(const Touch& t) {
   ContactEvent3D e;
   e.kind = t.trigger ? ContactKind3D::TriggerExit : ContactKind3D::CollisionExit;
   e.a = t.a;
@@ -115,7 +107,7 @@ ContactEvent3D PhysicsWorld3D::Impl::exit(const Touch& t) {
   return e;
 }
 
-void PhysicsWorld3D::Impl::diff_touches(std::vector<Touch> now) {
+void WorldImpl3D::diff_touches(std::vector<Touch> now) {
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < touching.size() || j < now.size()) {
@@ -136,7 +128,7 @@ void PhysicsWorld3D::Impl::diff_touches(std::vector<Touch> now) {
 }
 
 // Moves the kinematic bodies to this step's pose and records every body's starting velocity.
-void PhysicsWorld3D::Impl::prepare_step(float dt) {
+void WorldImpl3D::prepare_step(float dt) {
   bodies.for_each([&](std::uint32_t, std::uint32_t, BodyRecord& b) {
     if (!b.in_world) return;
     btRigidBody& body = *b.rb;

@@ -42,7 +42,7 @@ ColliderDef3D ColliderDef3D::mesh(std::vector<glm::vec3> vertices, std::vector<s
   return d;
 }
 
-std::unique_ptr<btCollisionShape> PhysicsWorld3D::Impl::make_shape(ColliderRecord& c, BodyType3D body_type) {
+std::unique_ptr<btCollisionShape> WorldImpl3D::make_shape(ColliderRecord& c, BodyType3D body_type) {
   const ColliderDef3D& d = c.def;
   const float s = c.scale;
   const float r = d.radius * s;
@@ -108,16 +108,16 @@ std::unique_ptr<btCollisionShape> PhysicsWorld3D::Impl::make_shape(ColliderRecor
   return std::make_unique<btSphereShape>(r);
 }
 
-btTransform PhysicsWorld3D::Impl::local_transform(const ColliderRecord& c) {
+btTransform WorldImpl3D::local_transform(const ColliderRecord& c) {
   return to_bt(c.def.offset * c.scale, c.def.rotation);
 }
 
-bool PhysicsWorld3D::Impl::is_identity(const ColliderRecord& c) {
+bool WorldImpl3D::is_identity(const ColliderRecord& c) {
   return c.def.offset == glm::vec3(0.0f) && c.def.rotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
 // Diagonal inertia of the body's solid parts for `mass`, each part weighted by its volume.
-btVector3 PhysicsWorld3D::Impl::inertia_of(const BodyRecord& b, float mass) const {
+btVector3 WorldImpl3D::inertia_of(const BodyRecord& b, float mass) const {
   if (b.solid_children.empty()) return btVector3(0.1f, 0.1f, 0.1f) * mass;
   if (b.compound == nullptr) {
     btVector3 inertia;
@@ -145,7 +145,7 @@ btVector3 PhysicsWorld3D::Impl::inertia_of(const BodyRecord& b, float mass) cons
   return {sum[0][0], sum[1][1], sum[2][2]};
 }
 
-void PhysicsWorld3D::Impl::remove_from_world(BodyRecord& b) {
+void WorldImpl3D::remove_from_world(BodyRecord& b) {
   if (!b.in_world) return;
   world->removeRigidBody(b.rb.get());
   for (const std::uint32_t ci : b.colliders) {
@@ -158,7 +158,7 @@ void PhysicsWorld3D::Impl::remove_from_world(BodyRecord& b) {
 // Rebuilds the shapes and mass of a body from its colliders and type and puts it back into the
 // world when enabled. The world recomputes its contacts in the next step; the step-to-step
 // comparison keeps pairs that still touch free of exit and enter events.
-void PhysicsWorld3D::Impl::rebuild(std::uint32_t body_index) {
+void WorldImpl3D::rebuild(std::uint32_t body_index) {
   BodyRecord& b = *bodies.at(body_index);
   remove_from_world(b);
   b.rb->setCollisionShape(b.empty.get());
@@ -251,7 +251,7 @@ void PhysicsWorld3D::Impl::rebuild(std::uint32_t body_index) {
   sync_triggers(b, b.rb->getWorldTransform());
 }
 
-void PhysicsWorld3D::Impl::refresh_gravity(BodyRecord& b) const {
+void WorldImpl3D::refresh_gravity(BodyRecord& b) const {
   if (b.use_gravity) {
     b.rb->setFlags(b.rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     b.rb->setGravity(world->getGravity());
@@ -261,7 +261,7 @@ void PhysicsWorld3D::Impl::refresh_gravity(BodyRecord& b) const {
   }
 }
 
-void PhysicsWorld3D::Impl::refresh_activation(BodyRecord& b) {
+void WorldImpl3D::refresh_activation(BodyRecord& b) {
   switch (b.type) {
     case BodyType3D::Static:
       b.rb->forceActivationState(ISLAND_SLEEPING);
@@ -277,17 +277,17 @@ void PhysicsWorld3D::Impl::refresh_activation(BodyRecord& b) {
 }
 
 // Bullet's factors only filter what is added to the velocity: drop what a frozen axis already has.
-void PhysicsWorld3D::Impl::clamp_to_free_axes(BodyRecord& b) {
+void WorldImpl3D::clamp_to_free_axes(BodyRecord& b) {
   if (b.type != BodyType3D::Dynamic) return;
   b.rb->setLinearVelocity(b.rb->getLinearVelocity() * factor(b.freeze_position));
   b.rb->setAngularVelocity(b.rb->getAngularVelocity() * factor(b.freeze_rotation));
 }
 
-void PhysicsWorld3D::Impl::wake(BodyRecord& b) {
+void WorldImpl3D::wake(BodyRecord& b) {
   if (b.type == BodyType3D::Dynamic) b.rb->activate(true);
 }
 
-void PhysicsWorld3D::Impl::sync_triggers(BodyRecord& b, const btTransform& body_pose) {
+void WorldImpl3D::sync_triggers(BodyRecord& b, const btTransform& body_pose) {
   for (const std::uint32_t ci : b.colliders) {
     ColliderRecord& c = *colliders.at(ci);
     if (c.trigger == nullptr) continue;
@@ -296,7 +296,7 @@ void PhysicsWorld3D::Impl::sync_triggers(BodyRecord& b, const btTransform& body_
   }
 }
 
-void PhysicsWorld3D::Impl::teleport(BodyRecord& b, const btTransform& pose) {
+void WorldImpl3D::teleport(BodyRecord& b, const btTransform& pose) {
   b.rb->setWorldTransform(pose);
   b.rb->setInterpolationWorldTransform(pose);
   b.rb->updateInertiaTensor();

@@ -2,33 +2,17 @@
 // Value types of the 3D physics world: handles, creation parameters, contact events and ray hits.
 // Units: world units are metres, angles are radians, time is seconds, mass is kg. +y is up.
 
-#include <compare>
 #include <cstdint>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <vector>
+
+#include "platform/physics/PhysicsTypes.h"
 
 namespace qb::platform {
 
-// A body of a PhysicsWorld3D. Generation-checked: once the body is destroyed the handle is stale,
-// every operation on it is ignored and every getter returns a default value.
-struct BodyHandle3D {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;  // 0 only in the null handle
-
-  [[nodiscard]] constexpr bool is_null() const { return generation == 0; }
-  friend constexpr auto operator<=>(const BodyHandle3D&, const BodyHandle3D&) = default;
-};
-
-// A collider of a body. Stale once it is removed or its body is destroyed.
-struct ColliderHandle3D {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;  // 0 only in the null handle
-
-  [[nodiscard]] constexpr bool is_null() const { return generation == 0; }
-  friend constexpr auto operator<=>(const ColliderHandle3D&, const ColliderHandle3D&) = default;
-};
+using BodyHandle3D = PhysicsHandle<3, HandleKind::Body>;
+using ColliderHandle3D = PhysicsHandle<3, HandleKind::Collider>;
 
 enum class BodyType3D : std::uint8_t {
   Static,     // never moves by itself (it may be teleported); infinite mass
@@ -94,17 +78,9 @@ struct WorldDef3D {
   float touch_distance = 0.002f;
 };
 
-enum class ContactKind3D : std::uint8_t { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
+using ContactKind3D = ContactKind;
 
-// One side of a contact. The handles may already be stale when the event is read; the keys are
-// always those given at creation.
-struct ContactSide3D {
-  BodyHandle3D body;
-  ColliderHandle3D collider;
-  std::uint64_t body_key = 0;
-  std::uint64_t collider_key = 0;
-  bool is_trigger = false;
-};
+using ContactSide3D = ContactSide<3>;
 
 // One event per collider pair; the engine forwards it to both sides (flipped() gives b's view).
 // For trigger events `a` is a trigger collider (when both are triggers, either).
@@ -119,7 +95,7 @@ struct ContactEvent3D {
                                       // point, as they were before the step; zero for exits
 
   // The same event seen from side b: sides swapped, normal and relative velocity negated.
-  [[nodiscard]] ContactEvent3D flipped() const;
+  [[nodiscard]] ContactEvent3D flipped() const { return flipped_event(*this); }
 };
 
 struct RayQuery3D {

@@ -1,24 +1,20 @@
 #include "platform/physics3d/PhysicsWorld3D.h"
 
+#include "platform/physics/detail/WorldFrontImpl.h"
 #include "platform/physics3d/detail/WorldImpl3D.h"
 
 namespace qb::platform {
 
 // ---- World -------------------------------------------------------------------------------------
 
-PhysicsWorld3D::PhysicsWorld3D(const WorldDef3D& def) : impl_(std::make_unique<Impl>(def)) {}
-PhysicsWorld3D::~PhysicsWorld3D() = default;
-PhysicsWorld3D::PhysicsWorld3D(PhysicsWorld3D&&) noexcept = default;
-PhysicsWorld3D& PhysicsWorld3D::operator=(PhysicsWorld3D&&) noexcept = default;
+template class physics_detail::WorldFront<WorldImpl3D, BodyHandle3D, ColliderHandle3D, ContactEvent3D>;
 
-std::span<const ContactEvent3D> PhysicsWorld3D::step(float dt) {
-  assert(dt > 0.0f && std::isfinite(dt) && "step needs a positive time");
-  Impl& w = *impl_;
-  w.events.clear();
-  w.prepare_step(dt);
-  w.world->stepSimulation(dt, 0);
-  w.diff_touches(w.collect_touches());
-  return w.events;
+PhysicsWorld3D::PhysicsWorld3D(const WorldDef3D& def) : WorldFront(std::make_unique<Impl>(def)) {}
+
+void WorldImpl3D::advance(float dt) {
+  prepare_step(dt);
+  world->stepSimulation(dt, 0);
+  diff_touches(collect_touches());
 }
 
 void PhysicsWorld3D::set_gravity(glm::vec3 g) {
@@ -79,20 +75,7 @@ void PhysicsWorld3D::destroy_body(BodyHandle3D body) {
   if (b == nullptr) return;
   w.remove_from_world(*b);
   b->rb.reset();
-  for (const std::uint32_t ci : b->colliders) w.colliders.erase(ci);
-  w.bodies.erase(body.index);
-}
-
-bool PhysicsWorld3D::is_valid(BodyHandle3D body) const {
-  return impl_->get(body) != nullptr;
-}
-std::size_t PhysicsWorld3D::body_count() const {
-  return impl_->bodies.size();
-}
-
-std::uint64_t PhysicsWorld3D::key(BodyHandle3D body) const {
-  const Impl::BodyRecord* b = impl_->get(body);
-  return b != nullptr ? b->key : 0;
+  w.erase_body(body.index);
 }
 
 glm::vec3 PhysicsWorld3D::position(BodyHandle3D body) const {
@@ -311,15 +294,9 @@ void PhysicsWorld3D::move_kinematic(BodyHandle3D body, glm::vec3 target, glm::qu
 
 ColliderHandle3D PhysicsWorld3D::add_collider(BodyHandle3D body, const ColliderDef3D& def) {
   assert(valid_def(def) && "collider shape must be positive and finite with a unit rotation");
-  Impl& w = *impl_;
-  if (w.get(body) == nullptr) return {};
-  Impl::ColliderRecord record;
-  record.def = def;
-  record.body = body;
-  const auto [index, generation] = w.colliders.insert(std::move(record));
-  w.get(body)->colliders.push_back(index);
-  w.rebuild(body.index);
-  return {index, generation};
+  const ColliderHandle3D handle = impl_->insert_collider(body, def);
+  if (!handle.is_null()) impl_->rebuild(body.index);
+  return handle;
 }
 
 void PhysicsWorld3D::remove_collider(ColliderHandle3D collider) {
@@ -333,35 +310,11 @@ void PhysicsWorld3D::remove_collider(ColliderHandle3D collider) {
   w.colliders.erase(collider.index);
 }
 
-bool PhysicsWorld3D::is_valid(ColliderHandle3D collider) const {
-  return impl_->get(collider) != nullptr;
-}
-
-BodyHandle3D PhysicsWorld3D::body_of(ColliderHandle3D collider) const {
-  const Impl::ColliderRecord* c = impl_->get(collider);
-  return c != nullptr ? c->body : BodyHandle3D{};
-}
-
-std::uint64_t PhysicsWorld3D::key(ColliderHandle3D collider) const {
-  const Impl::ColliderRecord* c = impl_->get(collider);
-  return c != nullptr ? c->def.key : 0;
-}
-
-bool PhysicsWorld3D::collider_enabled(ColliderHandle3D collider) const {
-  const Impl::ColliderRecord* c = impl_->get(collider);
-  return c != nullptr && c->enabled;
-}
-
 void PhysicsWorld3D::set_collider_enabled(ColliderHandle3D collider, bool on) {
   Impl::ColliderRecord* c = impl_->get(collider);
   if (c == nullptr || c->enabled == on) return;
   c->enabled = on;
   impl_->rebuild(c->body.index);
-}
-
-bool PhysicsWorld3D::collider_is_trigger(ColliderHandle3D collider) const {
-  const Impl::ColliderRecord* c = impl_->get(collider);
-  return c != nullptr && c->def.is_trigger;
 }
 
 void PhysicsWorld3D::set_collider_trigger(ColliderHandle3D collider, bool is_trigger) {
@@ -377,11 +330,6 @@ void PhysicsWorld3D::set_collider_scale(ColliderHandle3D collider, float scale) 
   if (c == nullptr || c->scale == scale) return;
   c->scale = scale;
   impl_->rebuild(c->body.index);
-}
-
-float PhysicsWorld3D::collider_scale(ColliderHandle3D collider) const {
-  const Impl::ColliderRecord* c = impl_->get(collider);
-  return c != nullptr ? c->scale : 0.0f;
 }
 
 // ---- Queries -------------------------------------------------------------------------------------

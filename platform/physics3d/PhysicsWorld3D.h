@@ -1,6 +1,7 @@
 #pragma once
 #ifndef QB_INTERNALS_PHYSICS3D
-#error "platform/physics3d/PhysicsWorld3D.h is private to platform/physics3d: use Physics3D and its components"
+#error \
+    "platform/physics3d/PhysicsWorld3D.h is private to platform/physics3d: use Physics3D and its components"
 #endif
 // A 3D rigid-body world that knows nothing of the engine: bodies carry opaque 64-bit keys, the
 // engine maps them back to its objects and forwards the contact events returned by step().
@@ -21,30 +22,28 @@
 // asserted.
 
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec3.hpp>
-
+#include "platform/physics/detail/WorldFront.h"
 #include "platform/physics3d/PhysicsTypes3D.h"
 
 namespace qb::platform {
 
-class PhysicsWorld3D {
-public:
-  explicit PhysicsWorld3D(const WorldDef3D& def = {});
-  ~PhysicsWorld3D();
-  PhysicsWorld3D(PhysicsWorld3D&&) noexcept;
-  PhysicsWorld3D& operator=(PhysicsWorld3D&&) noexcept;
-  PhysicsWorld3D(const PhysicsWorld3D&) = delete;
-  PhysicsWorld3D& operator=(const PhysicsWorld3D&) = delete;
+namespace physics3d_detail {
+struct WorldImpl3D;
+}
 
-  // Advances the world by one step of dt seconds (the engine uses a fixed 0.02). The returned
-  // events stay valid until the next step; bodies may be created and destroyed while reading them.
-  std::span<const ContactEvent3D> step(float dt);
+// Stepping and the handle questions (is_valid, body_count, key, body_of, collider_enabled,
+// collider_is_trigger, collider_scale) are answered by WorldFront.
+class PhysicsWorld3D : public physics_detail::WorldFront<physics3d_detail::WorldImpl3D, BodyHandle3D,
+                                                         ColliderHandle3D, ContactEvent3D> {
+ public:
+  explicit PhysicsWorld3D(const WorldDef3D& def = {});
 
   void set_gravity(glm::vec3 gravity);  // world units/s^2; wakes every body
   [[nodiscard]] glm::vec3 gravity() const;
@@ -52,9 +51,6 @@ public:
   // ---- Bodies -------------------------------------------------------------------------------
   BodyHandle3D create_body(const BodyDef3D& def);
   void destroy_body(BodyHandle3D body);  // also removes its colliders
-  [[nodiscard]] bool is_valid(BodyHandle3D body) const;
-  [[nodiscard]] std::size_t body_count() const;
-  [[nodiscard]] std::uint64_t key(BodyHandle3D body) const;
 
   [[nodiscard]] glm::vec3 position(BodyHandle3D body) const;
   [[nodiscard]] glm::quat rotation(BodyHandle3D body) const;
@@ -72,7 +68,7 @@ public:
   [[nodiscard]] BodyType3D type(BodyHandle3D body) const;
   void set_type(BodyHandle3D body, BodyType3D type);  // keeps the pose; velocity zeroed for Static
   [[nodiscard]] float mass(BodyHandle3D body) const;  // kg; 0 for static and kinematic
-  void set_mass(BodyHandle3D body, float kg);          // > 0
+  void set_mass(BodyHandle3D body, float kg);         // > 0
   [[nodiscard]] bool uses_gravity(BodyHandle3D body) const;
   void set_use_gravity(BodyHandle3D body, bool use_gravity);
   void set_damping(BodyHandle3D body, float linear, float angular);
@@ -84,10 +80,10 @@ public:
 
   // Dynamic bodies only (ignored otherwise); each wakes the body.
   // Forces and torques are accumulated until the next step and then cleared.
-  void add_force(BodyHandle3D body, glm::vec3 newtons);                        // at the mass centre
+  void add_force(BodyHandle3D body, glm::vec3 newtons);  // at the mass centre
   void add_force_at(BodyHandle3D body, glm::vec3 newtons, glm::vec3 world_point);
   void add_torque(BodyHandle3D body, glm::vec3 newton_metres);
-  void add_impulse(BodyHandle3D body, glm::vec3 newton_seconds);               // at the mass centre
+  void add_impulse(BodyHandle3D body, glm::vec3 newton_seconds);  // at the mass centre
   void add_impulse_at(BodyHandle3D body, glm::vec3 newton_seconds, glm::vec3 world_point);
   void add_angular_impulse(BodyHandle3D body, glm::vec3 newton_metre_seconds);
 
@@ -98,18 +94,12 @@ public:
   // ---- Colliders ----------------------------------------------------------------------------
   ColliderHandle3D add_collider(BodyHandle3D body, const ColliderDef3D& def);
   void remove_collider(ColliderHandle3D collider);
-  [[nodiscard]] bool is_valid(ColliderHandle3D collider) const;
-  [[nodiscard]] BodyHandle3D body_of(ColliderHandle3D collider) const;
-  [[nodiscard]] std::uint64_t key(ColliderHandle3D collider) const;
 
-  [[nodiscard]] bool collider_enabled(ColliderHandle3D collider) const;
   // A disabled collider touches nothing and is not found by rays.
   void set_collider_enabled(ColliderHandle3D collider, bool enabled);
-  [[nodiscard]] bool collider_is_trigger(ColliderHandle3D collider) const;
   void set_collider_trigger(ColliderHandle3D collider, bool is_trigger);
   // Uniform scale (> 0) of the collider's shape and offset as defined; 1 = as created.
   void set_collider_scale(ColliderHandle3D collider, float scale);
-  [[nodiscard]] float collider_scale(ColliderHandle3D collider) const;
 
   // ---- Queries (enabled colliders only) -------------------------------------------------------
   // The nearest collider hit by the ray within max_distance (direction need not be unit length).
@@ -120,9 +110,8 @@ public:
   [[nodiscard]] std::vector<RayHit3D> raycast_all(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                                   const RayQuery3D& query = {}) const;
 
-private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+ private:
+  using Impl = physics3d_detail::WorldImpl3D;
 };
 
 }  // namespace qb::platform

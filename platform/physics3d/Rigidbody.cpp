@@ -2,22 +2,16 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/physics/PhysicsComponentImpl.h"
 #include "platform/physics3d/Physics3D.h"
 #include "platform/physics3d/PhysicsWorld3D.h"
 
 namespace qb::platform {
 
-void Rigidbody::on_enable() {
-  if (auto* physics = device().subsystem<Physics3D>()) {
-    physics->add(*this);
-  } else {
-    log().warn("'{}' has a Rigidbody but the device has no Physics3D", game_object().name());
-  }
-}
-
-void Rigidbody::on_disable() {
-  if (physics_) physics_->remove(*this);
-}
+template <>
+const char* const PhysicsComponent<Physics3D, Rigidbody>::kMissing =
+    "a Rigidbody but the device has no Physics3D";
+template class PhysicsComponent<Physics3D, Rigidbody>;
 
 Vec3 Rigidbody::position() const {
   return is_built() ? physics_->world()->position(body_) : transform().position();

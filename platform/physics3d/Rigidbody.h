@@ -5,6 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/PhysicsComponent.h"
 #include "platform/physics3d/PhysicsTypes3D.h"
 
 namespace qb::platform {
@@ -52,7 +53,7 @@ enum class CollisionDetection : std::uint8_t {
 // be set after add_component; field changes are picked up before every step. A kinematic body
 // follows its transform (and move_position) every step, carrying what it touches. Disabling the
 // component or hiding its object takes the body out of the world.
-class Rigidbody : public Component {
+class Rigidbody : public PhysicsComponent<Physics3D, Rigidbody> {
  public:
   float mass = 1.0f;           // kg, > 0
   float drag = 0.0f;           // 1/s, >= 0: each step keeps 1 / (1 + drag * step) of the velocity
@@ -79,9 +80,6 @@ class Rigidbody : public Component {
   // True once the world holds the body.
   bool is_built() const { return !body_.is_null(); }
 
-  void on_enable() override;
-  void on_disable() override;
-
  private:
   friend class Physics3D;
   template <class>
@@ -99,8 +97,6 @@ class Rigidbody : public Component {
     float bounciness = 0.0f;
   };
 
-  Physics3D* physics_ = nullptr;  // set while registered
-  std::size_t slot_ = 0;          // index in the subsystem's list
   BodyHandle3D body_;
   Built built_;
   std::vector<Collider*> attached_;  // colliders built on this body, in attach order

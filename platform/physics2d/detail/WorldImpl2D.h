@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/engine/SlotTable.h"
+#include "platform/physics/detail/WorldRecords.h"
 #include "platform/physics2d/PhysicsWorld2D.h"
 
 namespace qb::platform {
@@ -178,26 +179,21 @@ struct PairState {
   ContactSide2D b;
 };
 
-}  // namespace physics2d_detail
+struct BodyRecord2D : physics_detail::BodyRecordBase {
+  b2Body* body = nullptr;
+  float mass = 0.0f;  // kg override; 0 = from densities
+};
 
-using namespace physics2d_detail;
+struct ColliderRecord2D : physics_detail::ColliderRecordBase<ColliderDef2D, BodyHandle2D> {
+  std::array<b2Fixture*, max_fixtures> fixtures{};
+  std::size_t fixture_count = 0;
+};
 
-struct PhysicsWorld2D::Impl final : b2ContactListener {
-  struct BodyRecord {
-    b2Body* body = nullptr;
-    std::uint64_t key = 0;
-    float mass = 0.0f;  // kg override; 0 = from densities
-    std::vector<std::uint32_t> colliders;
-  };
-
-  struct ColliderRecord {
-    ColliderDef2D def;
-    float scale = 1.0f;
-    BodyHandle2D body;
-    bool enabled = true;
-    std::array<b2Fixture*, max_fixtures> fixtures{};
-    std::size_t fixture_count = 0;
-  };
+struct WorldImpl2D final
+    : b2ContactListener,
+      physics_detail::WorldRecords<BodyRecord2D, ColliderRecord2D, BodyHandle2D, ColliderHandle2D> {
+  using BodyRecord = BodyRecord2D;
+  using ColliderRecord = ColliderRecord2D;
 
   struct KinematicMove {
     BodyHandle2D body;
@@ -207,7 +203,7 @@ struct PhysicsWorld2D::Impl final : b2ContactListener {
     float saved_angular_velocity = 0.0f;
   };
 
-  explicit Impl(const WorldDef2D& def)
+  explicit WorldImpl2D(const WorldDef2D& def)
       : world(to_b2(def.gravity)),
         velocity_iterations(def.velocity_iterations),
         position_iterations(def.position_iterations) {
@@ -217,14 +213,13 @@ struct PhysicsWorld2D::Impl final : b2ContactListener {
     world.SetAllowSleeping(def.allow_sleep);
   }
 
-  ~Impl() override { world.SetContactListener(nullptr); }
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
+  ~WorldImpl2D() override { world.SetContactListener(nullptr); }
+  WorldImpl2D(const WorldImpl2D&) = delete;
+  WorldImpl2D& operator=(const WorldImpl2D&) = delete;
 
-  BodyRecord* get(BodyHandle2D h) { return bodies.get(h.index, h.generation); }
-  const BodyRecord* get(BodyHandle2D h) const { return bodies.get(h.index, h.generation); }
-  ColliderRecord* get(ColliderHandle2D h) { return colliders.get(h.index, h.generation); }
-  const ColliderRecord* get(ColliderHandle2D h) const { return colliders.get(h.index, h.generation); }
+  // One step of the solver (kinematic targets reached through a velocity for that step), then the
+  // exits of pairs broken between steps.
+  void advance(float dt);
 
   b2Body* body_ptr(BodyHandle2D h) const {
     const BodyRecord* r = get(h);
@@ -397,13 +392,15 @@ struct PhysicsWorld2D::Impl final : b2ContactListener {
   b2World world;
   int velocity_iterations;
   int position_iterations;
-  SlotTable<BodyRecord> bodies;
-  SlotTable<ColliderRecord> colliders;
   std::unordered_map<PairKey, PairState, PairKeyHash> pairs;
   std::vector<PairKey> lingering;
   std::vector<KinematicMove> moves;
   std::vector<ContactEvent2D> events;
   bool in_step = false;
 };
+
+}  // namespace physics2d_detail
+
+using namespace physics2d_detail;
 
 }  // namespace qb::platform

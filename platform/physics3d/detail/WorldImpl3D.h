@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/engine/SlotTable.h"
+#include "platform/physics/detail/WorldRecords.h"
 #include "platform/physics3d/PhysicsWorld3D.h"
 
 namespace qb::platform {
@@ -122,50 +123,44 @@ struct Touch {
   glm::vec3 relative_velocity{0.0f};
 };
 
-}  // namespace physics3d_detail
+struct ColliderRecord3D : physics_detail::ColliderRecordBase<ColliderDef3D, BodyHandle3D> {
+  // Triangle data a mesh shape points into (scaled); kept alive with the shape.
+  std::vector<btScalar> mesh_vertices;
+  std::vector<int> mesh_indices;
+  std::unique_ptr<btTriangleIndexVertexArray> mesh_data;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> trigger;  // the trigger's own object; null for solids
+};
 
-using namespace physics3d_detail;
+struct BodyRecord3D : physics_detail::BodyRecordBase {
+  // Shapes are declared before the body so the body goes first.
+  std::unique_ptr<btEmptyShape> empty;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> rb;
+  BodyType3D type = BodyType3D::Static;
+  float mass = 1.0f;
+  bool use_gravity = true;
+  bool allow_sleep = true;
+  bool continuous = false;
+  bool enabled = true;
+  bool in_world = false;
+  glm::bvec3 freeze_position{false};
+  glm::bvec3 freeze_rotation{false};
+  std::vector<std::uint32_t> solid_children;  // enabled solids, in compound child order
+  // Kinematic motion: the velocity it keeps and a one-step target.
+  glm::vec3 kinematic_velocity{0.0f};
+  glm::vec3 kinematic_angular_velocity{0.0f};
+  bool has_target = false;
+  btTransform target = btTransform::getIdentity();
+  // Velocities at the start of the current step, for the events' relative velocity.
+  glm::vec3 step_velocity{0.0f};
+  glm::vec3 step_angular_velocity{0.0f};
+};
 
-struct PhysicsWorld3D::Impl {
-  struct ColliderRecord {
-    ColliderDef3D def;
-    float scale = 1.0f;
-    BodyHandle3D body;
-    bool enabled = true;
-    // Triangle data a mesh shape points into (scaled); kept alive with the shape.
-    std::vector<btScalar> mesh_vertices;
-    std::vector<int> mesh_indices;
-    std::unique_ptr<btTriangleIndexVertexArray> mesh_data;
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> trigger;  // the trigger's own object; null for solids
-  };
-
-  struct BodyRecord {
-    // Shapes are declared before the body so the body goes first.
-    std::unique_ptr<btEmptyShape> empty;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> rb;
-    BodyType3D type = BodyType3D::Static;
-    std::uint64_t key = 0;
-    float mass = 1.0f;
-    bool use_gravity = true;
-    bool allow_sleep = true;
-    bool continuous = false;
-    bool enabled = true;
-    bool in_world = false;
-    glm::bvec3 freeze_position{false};
-    glm::bvec3 freeze_rotation{false};
-    std::vector<std::uint32_t> colliders;       // every collider, in creation order
-    std::vector<std::uint32_t> solid_children;  // enabled solids, in compound child order
-    // Kinematic motion: the velocity it keeps and a one-step target.
-    glm::vec3 kinematic_velocity{0.0f};
-    glm::vec3 kinematic_angular_velocity{0.0f};
-    bool has_target = false;
-    btTransform target = btTransform::getIdentity();
-    // Velocities at the start of the current step, for the events' relative velocity.
-    glm::vec3 step_velocity{0.0f};
-    glm::vec3 step_angular_velocity{0.0f};
-  };
+struct WorldImpl3D
+    : physics_detail::WorldRecords<BodyRecord3D, ColliderRecord3D, BodyHandle3D, ColliderHandle3D> {
+  using BodyRecord = BodyRecord3D;
+  using ColliderRecord = ColliderRecord3D;
 
   // Decides which proxy pairs reach the narrow phase.
   struct PairFilter final : btOverlapFilterCallback {
@@ -185,7 +180,7 @@ struct PhysicsWorld3D::Impl {
     }
   };
 
-  explicit Impl(const WorldDef3D& def)
+  explicit WorldImpl3D(const WorldDef3D& def)
       : config(std::make_unique<btDefaultCollisionConfiguration>()),
         dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
         broadphase(std::make_unique<btDbvtBroadphase>()),
@@ -200,16 +195,13 @@ struct PhysicsWorld3D::Impl {
     world->getPairCache()->setOverlapFilterCallback(&filter);
   }
 
-  ~Impl() {
+  // The bodies and the triggers leave the solver's world before it goes; the records, which own
+  // them, go after it.
+  ~WorldImpl3D() {
     bodies.for_each([&](std::uint32_t, std::uint32_t, BodyRecord& b) { remove_from_world(b); });
   }
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
-
-  BodyRecord* get(BodyHandle3D h) { return bodies.get(h.index, h.generation); }
-  const BodyRecord* get(BodyHandle3D h) const { return bodies.get(h.index, h.generation); }
-  ColliderRecord* get(ColliderHandle3D h) { return colliders.get(h.index, h.generation); }
-  const ColliderRecord* get(ColliderHandle3D h) const { return colliders.get(h.index, h.generation); }
+  WorldImpl3D(const WorldImpl3D&) = delete;
+  WorldImpl3D& operator=(const WorldImpl3D&) = delete;
 
   btRigidBody* rb(BodyHandle3D h) const {
     const BodyRecord* b = get(h);
@@ -240,6 +232,7 @@ struct PhysicsWorld3D::Impl {
   static ContactEvent3D exit(const Touch& t);
   void diff_touches(std::vector<Touch> now);
   void prepare_step(float dt);
+  void advance(float dt);  // one step of the solver, then this step's events
 
   PairFilter filter;  // before the pair cache that points to it
   std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -248,10 +241,12 @@ struct PhysicsWorld3D::Impl {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   float touch_distance;
-  SlotTable<BodyRecord> bodies;
-  SlotTable<ColliderRecord> colliders;
   std::vector<Touch> touching;  // sorted by key, as of the last step
   std::vector<ContactEvent3D> events;
 };
+
+}  // namespace physics3d_detail
+
+using namespace physics3d_detail;
 
 }  // namespace qb::platform
