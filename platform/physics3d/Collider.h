@@ -41,6 +41,9 @@ class Collider : public PhysicsComponent<Physics3D, Collider> {
   // The shape in the object's frame, with its sizes multiplied by `scale` (the object's lossy
   // scale, never negative); the caller fills in the placement.
   virtual ColliderDef3D shape(Vec3 scale) const = 0;
+  // Whether shape(scale) would give `last`'s shape again (its placement aside), for a shape too
+  // costly to build every physics step; false unless the collider can tell cheaply.
+  virtual bool gives_shape(Vec3 /*scale*/, const ColliderDef3D& /*last*/) const { return false; }
 
  private:
   friend class Physics3D;

@@ -267,17 +267,23 @@ void Physics3D::sync_collider(Collider& c) {
   Rigidbody* rb = rigidbody_for(c);
   const Transform& t = c.transform();
 
-  ColliderDef3D want = c.shape(glm::abs(t.lossy_scale()));
+  const Vec3 scale = glm::abs(t.lossy_scale());
   const physics_detail::Placement at =
       physics_detail::place_in_body(t, rb ? &rb->transform() : nullptr, c.center);
-  want.offset = at.centre;
-  want.rotation = at.rotation;
-  want.is_trigger = c.is_trigger;
-  want.key = c.id_;
-  assert(finite(want.size) && std::isfinite(want.radius) && std::isfinite(want.height) &&
-         finite(want.offset) && "collider sizes and centres must be finite");
-
-  build_collider(c, rb, std::move(want));
+  // As built and as placed: the world keeps the collider as it is (a mesh is not copied again).
+  const bool unchanged = c.is_built() && c.rigidbody_ == rb && c.wanted_.offset == at.centre &&
+                         c.wanted_.rotation == at.rotation && c.wanted_.is_trigger == c.is_trigger &&
+                         c.gives_shape(scale, c.wanted_);
+  if (!unchanged) {
+    ColliderDef3D want = c.shape(scale);
+    want.offset = at.centre;
+    want.rotation = at.rotation;
+    want.is_trigger = c.is_trigger;
+    want.key = c.id_;
+    assert(finite(want.size) && std::isfinite(want.radius) && std::isfinite(want.height) &&
+           finite(want.offset) && "collider sizes and centres must be finite");
+    build_collider(c, rb, std::move(want));
+  }
 
   if (!c.own_body_.is_null()) {
     if (!(c.material == c.built_material_)) {
