@@ -179,8 +179,17 @@ void MatchFlow::release_held_request() {
 
 bool MatchFlow::results_shown() {
   if (!mark_over()) return false;
+  end_play_at_results();
   release_held_request();
   return true;
+}
+
+void MatchFlow::end_play_at_results() {
+  if (!traits_.results_end_match) return;
+  // Play stops here: whatever the match set going or made goes with it.
+  stop_all_routines();
+  cancel_all_invokes();
+  close_match_scope();
 }
 
 void MatchFlow::show_result(int player_1_score, int player_2_score) {
@@ -190,6 +199,7 @@ void MatchFlow::show_result(int player_1_score, int player_2_score) {
     log().info("a second result for this match was ignored");
     return;
   }
+  end_play_at_results();
   hide_result_panels();
   const bool master = is_master();
   if (player_1_score > player_2_score) {
@@ -319,12 +329,7 @@ void MatchFlow::AnounceWinner(int winnerID) {
 void MatchFlow::announce_outcome(int winner) {
   if (!mark_over()) return;
   on_results(winner);
-  if (traits_.results_end_match) {
-    // Play stops here: whatever the match set going or made goes with it.
-    stop_all_routines();
-    cancel_all_invokes();
-    close_match_scope();
-  }
+  end_play_at_results();
   if (auto* a = ads(); a && (!traits_.results_banner_on_master_only || is_master())) a->show_banner();
   auto* m = menu();
   if (!m) return;

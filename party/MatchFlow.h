@@ -66,8 +66,9 @@ struct FlowTraits {
   bool countdown_says_go = false;           // the in-game countdown shows "GO!" instead of "0"
   bool results_show_replay_button = false;  // the results show ReplayRequestButton (not Helix jump, Match-3, Racer)
   bool results_banner_on_master_only = false;  // the announced result shows the banner on the master only
-  // The announced result ends the match's scope (second family, where play stops at the results:
-  // Dodge, Platform jumper, Racer, Monster road); the other games' matches end at the next start.
+  // The result ends the match's scope, where play stops at the results (Dodge, Get the coins,
+  // Match-3, Platform jumper, Racer, Monster road): the announced one, and the one a game shows
+  // through `show_result` or `results_shown`. The other games' matches end at the next start.
   bool results_end_match = false;
 
   // Presets per family; change single fields of the copy for a game's own row.
@@ -279,6 +280,8 @@ class MatchFlow : public platform::Component, public platform::NetworkCallbacks 
   void announce_outcome(int winner);
   void show_outcome_panels(int winner);
   bool mark_over();
+  // Where `results_end_match` says so, the shown result ends the match's play and scope.
+  void end_play_at_results();
   void release_held_request();
   void hide_result_panels();
   void show_request_panel();

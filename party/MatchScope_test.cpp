@@ -25,7 +25,7 @@ enum class Ending {
   Replay,           // results, a replay request accepted: the new start ends the old match
   LeaveRoom,        // the master leaves the room through the menu
   StayerWins,       // second family: the friend leaves, the master stays and wins
-  ResultsStopPlay,  // second family with `results_end_match`: the announced result
+  ResultsStopPlay,  // `results_end_match`: the announced result, or the one the game shows
   ResultsGoOn,      // second family without it: the match's things live on past the result
 };
 
@@ -40,6 +40,11 @@ SceneSpec second_ending_at_results() {
   s.flow.results_end_match = true;
   return s;
 }
+SceneSpec first_ending_at_results() {
+  SceneSpec s = first_spec();
+  s.flow.results_end_match = true;
+  return s;
+}
 
 const Case kCases[] = {
     {"Replay", first_spec(), Ending::Replay},
@@ -47,6 +52,7 @@ const Case kCases[] = {
     {"LeaveRoom", own_spec(), Ending::LeaveRoom},
     {"StayerWins", second_spec(), Ending::StayerWins},
     {"ResultsStopPlay", second_ending_at_results(), Ending::ResultsStopPlay},
+    {"ResultsStopPlayFirst", first_ending_at_results(), Ending::ResultsStopPlay},
     {"ResultsGoOn", second_spec(), Ending::ResultsGoOn},
 };
 
@@ -169,6 +175,44 @@ TEST(MatchScopeAlone, ASinglePlayerRestartEndsWhatTheFirstMatchSetGoing) {
   EXPECT_FALSE(d.subsystem<platform::Tweens>()->is_tweening(actor.game_object()));
   EXPECT_EQ(d.scene()->find("Spark"), nullptr);
   EXPECT_TRUE(s.flow(d).match_state() == MatchFlow::MatchState::Playing);
+}
+
+// The friend spawns a piece while its match is still on, and the announcement that ended the match
+// on the master is on its way to it: the piece reaches the master after the master's match ended.
+// The master makes no copy of it (nothing would ever end that copy), and the friend's own goes with
+// the friend's match. What the friend spawns after its match, outside any, is still copied.
+TEST(MatchScopeLate, ASpawnOfTheMatchArrivingAfterItEndedIsNotLeftBehind) {
+  FlowScene s;
+  SceneSpec spec = second_spec();
+  spec.flow.results_end_match = true;
+  s.build(spec, true, 0.1);
+  s.set_match_seconds(2.0f);
+  for (auto* d : {&s.m(), &s.f()}) {
+    d->templates().add(kNetPiece, [](platform::GameObject& o) { o.add_component<platform::NetworkView>(); });
+  }
+  const auto pieces = [](platform::Device& d) {
+    int n = 0;
+    for (auto* v : d.scene()->find_components<platform::NetworkView>(true))
+      n += v->game_object().name() == kNetPiece;
+    return n;
+  };
+  const auto over = [&](platform::Device& d) {
+    return s.flow(d).match_state() == MatchFlow::MatchState::Over;
+  };
+  ASSERT_TRUE(s.match_on());
+  ASSERT_TRUE(s.h->run_until([&] { return over(s.m()); }, 10));
+  ASSERT_TRUE(s.playing(s.f())) << "the announcement is still on its way to the friend";
+  ASSERT_NE(s.net(s.f()).instantiate(kNetPiece, {}, {1, 0, 0, 0}), nullptr);
+  ASSERT_TRUE(s.h->run_until([&] { return over(s.f()); }, 2));
+  s.h->run_for(0.5);
+  EXPECT_EQ(pieces(s.m()), 0) << "no copy left on the master";
+  EXPECT_EQ(pieces(s.f()), 0);
+  const std::string room = s.net(s.m()).room_name();
+  EXPECT_EQ(s.h->relay().core().room_object_count(room), 0u);
+
+  ASSERT_NE(s.net(s.f()).instantiate(kNetPiece, {}, {1, 0, 0, 0}), nullptr);
+  s.h->run_for(0.5);
+  EXPECT_EQ(pieces(s.m()), 1) << "a spawn from outside any match is copied as before";
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, MatchScope, ::testing::ValuesIn(kCases),

@@ -193,6 +193,45 @@ TEST_F(Net, LocalDestroysLeaveTheOtherCopyAndTheOwnersTellsTheRelayToForget) {
   EXPECT_EQ(h.master().log().count("destroy"), 0u);
 }
 
+// A spawn made inside a scope of its sender (a match) has a copy here only while a scope is open
+// here too; outside any scope of its sender it is copied whatever the state here.
+TEST_F(Net, ACopyOfASpawnFromASendersScopeIsMadeOnlyWhileAScopeIsOpenHere) {
+  party();
+  const struct {
+    const char* name;
+    bool sender_scope;
+    bool receiver_scope;
+    bool copied;
+  } cases[] = {
+      {"both in a match", true, true, true},
+      {"the receiver's match has ended", true, false, false},
+      {"sent outside a match", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::ScopeId sent_in = c.sender_scope ? h.master().open_scope() : 0;
+    const platform::ScopeId copied_in = c.receiver_scope ? h.friend_device().open_scope() : 0;
+    platform::GameObject* token = net(0).instantiate("Token", {0, 0, 0}, {1, 0, 0, 0});
+    ASSERT_NE(token, nullptr);
+    NetworkView& mine = *token->get_component<NetworkView>();
+    const int id = mine.view_id;
+    mine.rpc("Ping", RpcTarget::Others, 1, "to the copy");
+    h.run_for(0.3);
+    EXPECT_EQ(net(1).find_view(id) != nullptr, c.copied);
+    EXPECT_EQ(h.friend_device().log().count("no object has view id " + std::to_string(id)), 0u)
+        << "what the owner sends to a copy not made is dropped quietly";
+    h.friend_device().close_scope(copied_in);
+    if (c.receiver_scope) {
+      EXPECT_EQ(net(1).find_view(id), nullptr) << "the copy belonged to the open scope";
+    }
+    h.master().close_scope(sent_in);
+    if (!c.sender_scope) net(0).destroy(*token);
+    h.run_for(0.2);
+    EXPECT_EQ(net(1).find_view(id), nullptr);
+    EXPECT_EQ(h.relay().core().room_object_count("ABC123"), 0u);
+  }
+}
+
 TEST_F(Net, SpawnIdsDoNotCollideWithObjectsLeftFromAnEarlierConnection) {
   party();
   platform::GameObject* old_mine = net(0).instantiate("Token", {0, 0, 0}, {1, 0, 0, 0});

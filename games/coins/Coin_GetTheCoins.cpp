@@ -33,6 +33,11 @@ void Coin_GetTheCoins::CollectCoin() {
   invoke("ComeBack", static_cast<float>(seconds), [this] { come_back(); });
 }
 
+void Coin_GetTheCoins::put_back() {
+  cancel_invoke("ComeBack");
+  come_back();
+}
+
 void Coin_GetTheCoins::come_back() {
   away_ = false;
   if (auto* r = rend.get()) r->set_enabled(true);

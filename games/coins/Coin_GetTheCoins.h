@@ -25,6 +25,8 @@ class Coin_GetTheCoins : public platform::Component {
   void start() override;
   void update() override;
   void CollectCoin();
+  // On the disc at once, whatever is left of a wait to come back (a new match).
+  void put_back();
   // Shown and touchable (not waiting to come back).
   bool collectable() const { return !away_; }
 

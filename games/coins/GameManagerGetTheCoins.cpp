@@ -4,6 +4,7 @@
 #include <string>
 
 #include "games/coins/BallGetTheCoins.h"
+#include "games/coins/Coin_GetTheCoins.h"
 #include "games/coins/DiscGetthecoins.h"
 #include "games/coins/MainMenuGetTheCoins.h"
 #include "platform/ads/AdService.h"
@@ -31,6 +32,7 @@ namespace {
 party::FlowTraits coins_flow() {
   party::FlowTraits t = party::FlowTraits::first_family();
   t.after_reject = party::FlowTraits::AfterReject::DisconnectAtOnce;
+  t.results_end_match = true;  // the ball goes at the results: it can cost nothing more
   return t;
 }
 }  // namespace
@@ -71,11 +73,11 @@ void GameManagerGetTheCoins::StartGame() {
     log().warn("Get the coins: ignored a start that did not come from the master");
     return;
   }
-  // A match starts clean: no ball, clock or respawn of an earlier one survives into it.
+  // The match's scope ends the earlier match's ball, clock and respawn; what outlasts matches (the
+  // disc, the coins, the scores) starts afresh here.
   begin_match();
   if (auto* a = ads()) a->hide_banner();
-  stop_all_routines();
-  clear_balls();
+  for (Coin_GetTheCoins* c : scene().find_components<Coin_GetTheCoins>(true)) c->put_back();
   Player_1_Score = 0;
   Player_2_Score = 0;
   friend_finished_ = false;
@@ -180,12 +182,9 @@ void GameManagerGetTheCoins::GameOver(int player1Score, int player2Score) {
 
 void GameManagerGetTheCoins::show_results() {
   judged_ = true;
-  results_shown();
-  stop_routine("Respawn");
-  cancel_invoke("JudgeAfterGrace");
+  results_shown();  // the match ends here: its ball, respawn and clock go with it
   if (auto* a = ads()) a->show_banner();
   if (auto* disc = Discobj.get()) disc->set_active(false);
-  clear_balls();
   if (auto* s = soundManager.get()) shell::SoundManager::PlaySfx(device(), s->soundGameover, kGameoverVolume);
   auto* m = instance<MainMenuGetTheCoins>();
   if (!m) return;
@@ -258,10 +257,6 @@ void GameManagerGetTheCoins::SomethingFell() {
 platform::Routine GameManagerGetTheCoins::Respawn() {
   co_await platform::wait_seconds(kRespawnSeconds);
   SpawnBall();
-}
-
-void GameManagerGetTheCoins::clear_balls() {
-  for (BallGetTheCoins* b : scene().find_components<BallGetTheCoins>(true)) device().destroy_immediate(b->game_object());
 }
 
 void GameManagerGetTheCoins::on_other_left() {

@@ -87,7 +87,6 @@ class GameManagerGetTheCoins : public party::MatchFlow {
   void own_clock_ended();
   void judge();
   void show_results();
-  void clear_balls();
   bool from_master() const;  // the RPC being run was sent by the room's master client
   int own_number() const { return match_player_number(); }
 

@@ -162,6 +162,25 @@ TEST_F(Coins, ACoinCountsOnceAndComesBackAfterThreeToSevenSeconds) {
   EXPECT_TRUE(coin->collectable());
 }
 
+// A coin taken in the last seconds would come back after the match: its return ends with the
+// match, so the next match puts it back on the disc itself.
+TEST_F(Coins, ACoinTakenJustBeforeTheEndIsBackForTheNextMatch) {
+  ASSERT_TRUE(click(h.master(), "PlayButton"));
+  h.run_for(29.0);
+  auto* coin = h.master().scene()->find_component<Coin_GetTheCoins>();
+  ASSERT_NE(coin, nullptr);
+  platform::Collision touch;
+  touch.other = coin->game_object().ref();
+  balls(0).front()->on_trigger_enter(touch);
+  ASSERT_FALSE(coin->collectable());
+  ASSERT_TRUE(h.run_until([&] { return active(h.master(), "ResultsPanel"); }, 2.0));
+  ASSERT_TRUE(click(h.master(), "ReplayButton"));
+  h.step();
+  EXPECT_TRUE(coin->collectable());
+  h.run_for(8.0);
+  EXPECT_TRUE(coin->collectable());
+}
+
 TEST_F(Coins, ABallWithTwoCollidersFallsOnceAndOneNewBallFollows) {
   click(h.master(), "PlayButton");
   auto* ball = balls(0).front();

@@ -20,6 +20,7 @@ party::FlowTraits match3_flow() {
   party::FlowTraits t = party::FlowTraits::second_family();
   t.countdown_says_go = true;
   t.results_show_replay_button = false;
+  t.results_end_match = true;  // the board goes at the results; its clock and the settling call end there
   return t;
 }
 
@@ -53,9 +54,6 @@ void GamemanagerMatch3::StartGame() {
 void GamemanagerMatch3::StartGameRPC() {
   begin_match();
   if (auto* a = ads()) a->hide_banner();
-  stop_routine("InGameCountDown");
-  stop_routine("StartGameTime");
-  cancel_invoke("GameEnded");
   set_board_shown(false);
   Player_1Score = 0;
   Player_2Score = 0;
@@ -137,8 +135,6 @@ void GamemanagerMatch3::UpdatePlayerScore() {
 void GamemanagerMatch3::on_results(int winner) {
   winnerID = winner;
   GameEndedbool = true;
-  stop_routine("StartGameTime");
-  cancel_invoke("GameEnded");
   set_board_shown(false);
 }
 
@@ -146,9 +142,7 @@ void GamemanagerMatch3::OnPlayerLeftRoom(const platform::Player& player) {
   const bool was_on = match_state() == MatchState::Playing;
   MatchFlow::OnPlayerLeftRoom(player);
   if (player.is_local || !was_on) return;
-  // The stayer has won: the clock stops here, so it cannot end this match a second time.
-  stop_routine("StartGameTime");
-  cancel_invoke("GameEnded");
+  // The stayer has won (the flow has ended the match, its clock with it): no second end.
   GameEndedbool = true;
   set_board_shown(false);
 }

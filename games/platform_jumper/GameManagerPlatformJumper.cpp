@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "games/platform_jumper/JumperplayerInit.h"
 #include "games/platform_jumper/Platforms.h"
 #include "games/platform_jumper/PlayerJumper.h"
 #include "party/DisplayPlayerName.h"
@@ -28,6 +27,7 @@ namespace {
 party::FlowTraits platform_jumper_flow() {
   party::FlowTraits t = party::FlowTraits::second_family();
   t.announce = party::FlowTraits::Announce::ByWinner;
+  t.results_end_match = true;  // the characters go at the results
   return t;
 }
 
@@ -63,7 +63,7 @@ void GameManagerPlatformJumper::StartGame() {
 void GameManagerPlatformJumper::StartGameRPC() {
   begin_match();
   if (auto* a = ads()) a->hide_banner();
-  clear_characters();
+  hide_name_labels();
   finish_sent_ = false;
   write_names();
   // The scores are left as they are: each is replaced by the next platform its player lands on.
@@ -129,7 +129,7 @@ void GameManagerPlatformJumper::GameEnded(int WinnerPlayerID) {
 
 void GameManagerPlatformJumper::on_results(int /*winner*/) {
   GameEndedbool = true;
-  clear_characters();
+  hide_name_labels();
 }
 
 std::string GameManagerPlatformJumper::results_text(int winner) {
@@ -145,12 +145,11 @@ void GameManagerPlatformJumper::OnPlayerLeftRoom(const platform::Player& player)
   if (player.is_local || !was_playing) return;
   // The stayer has won: no finish of this match may be announced after it.
   GameEndedbool = true;
-  clear_characters();
+  hide_name_labels();
 }
 
-void GameManagerPlatformJumper::clear_characters() {
-  for (JumperplayerInit* c : scene().find_components<JumperplayerInit>(true))
-    device().destroy(c->game_object());
+// The characters go with the match's scope; the labels are the HUD's and stay, unlinked and hidden.
+void GameManagerPlatformJumper::hide_name_labels() {
   if (auto* m = menu()) {
     for (const auto* label : {&m->Player_1_Name_Display, &m->Player_2_Name_Display}) {
       if (party::DisplayPlayerName* l = label->get()) {

@@ -69,8 +69,8 @@ class GameManagerPlatformJumper : public party::MatchFlow {
   std::string results_text(int winner) override;
 
  private:
-  // Both characters and their floating names go (this device's copies).
-  void clear_characters();
+  // The floating names are unlinked from their characters and hidden.
+  void hide_name_labels();
   // A floating name is shown only while its character is in the view below the score cards;
   // two names that would overlap are moved apart. Runs each frame of a match.
   void place_name_labels();

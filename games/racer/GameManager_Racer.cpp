@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "games/racer/CarController.h"
 #include "party/DisplayPlayerName.h"
 #include "party/MenuController.h"
 #include "platform/ads/AdService.h"
@@ -22,6 +21,7 @@ namespace {
 party::FlowTraits racer_flow() {
   party::FlowTraits t = party::FlowTraits::second_family();
   t.countdown_says_go = true;
+  t.results_end_match = true;  // the cars go at the results
   // The results keep the replay request button (second family's preset), so a rematch can be asked for.
   return t;
 }
@@ -67,7 +67,7 @@ void GameManager_Racer::StartGameRPC() {
   begin_match();
   if (auto* a = ads()) a->hide_banner();
   set_controls(false);
-  clear_track();
+  hide_name_labels();
   Player_1Score = 0;
   Player_2Score = 0;
   UpdatePlayerScore();
@@ -138,23 +138,22 @@ void GameManager_Racer::on_results(int winner) {
   winnerID = winner;
   GameEndedbool = true;
   set_controls(false);
-  clear_track();
+  hide_name_labels();
 }
 
 void GameManager_Racer::OnPlayerLeftRoom(const platform::Player& player) {
   const bool was_playing = match_state() == MatchState::Playing;
   MatchFlow::OnPlayerLeftRoom(player);
   if (player.is_local || !was_playing) return;
-  // The stayer has won: the race stops here and nothing announces it again.
-  stop_routine("InGameCountDown");
-  if (auto* m = menu()) platform::hide(m->CountDownTimerObject);
+  // The stayer has won (the flow has ended the match, its cars and countdown with it): the race
+  // stops here and nothing announces it again.
   GameEndedbool = true;
   set_controls(false);
-  clear_track();
+  hide_name_labels();
 }
 
-void GameManager_Racer::clear_track() {
-  for (CarController* c : scene().find_components<CarController>(true)) device().destroy(c->game_object());
+// The cars go with the match's scope; the labels are the HUD's and stay, hidden.
+void GameManager_Racer::hide_name_labels() {
   if (auto* m = menu()) {
     for (const auto* label : {&m->Player_1_Name_Display, &m->Player_2_Name_Display}) {
       if (auto* l = label->get()) l->game_object().set_active(false);

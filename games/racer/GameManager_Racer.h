@@ -63,8 +63,8 @@ class GameManager_Racer : public party::MatchFlow {
   void on_results(int winner) override;
 
  private:
-  // The end of a race on this device: controls off, every car and both floating names gone.
-  void clear_track();
+  // Both floating names hidden (the cars themselves go with the match's scope).
+  void hide_name_labels();
   void set_controls(bool on);
   // The RPC being run came from the device that plays `playerNumber`.
   bool sent_by_player(int playerNumber) const;

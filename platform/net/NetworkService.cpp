@@ -54,6 +54,20 @@ struct NetworkService::Impl {
   };
   std::map<int, Remote> remotes;
   double last_sync = -1.0;
+
+  // Per sender, the view id of its next spawn when that spawn belongs to a scope of the sender's
+  // (announced by kScopedSpawnRpc just before it). One entry per member: a spawn the relay refused
+  // leaves its entry to be replaced by the next note.
+  std::map<int, int> scoped_next;
+  // The ids of copies not made because their scope had ended here, most recent last, so that what
+  // their owner still sends to them is dropped quietly. Bounded: such copies come a few per match.
+  static constexpr size_t kUnmadeKept = 64;
+  std::vector<int> unmade;
+  bool was_unmade(int id) const { return std::find(unmade.begin(), unmade.end(), id) != unmade.end(); }
+  void forget_spawn_notes() {
+    scoped_next.clear();
+    unmade.clear();
+  }
 };
 
 NetworkService::NetworkService(Device& device, TransportFactory factory, NetworkSettings settings)
@@ -281,7 +295,12 @@ GameObject* NetworkService::instantiate(const std::string& template_name, Vec3 p
   view->view_id = id;
   view->set_owner_actor(online ? impl_->client->local_actor() : kOfflineActor);
   register_view(*view);
-  if (online) impl_->client->spawn(id, template_name, position, rotation);
+  if (online) {
+    // The note goes first, on the same ordered channel, so the copy is judged when it arrives.
+    if (obj->scope() != 0 && !obj->outlives_scopes())
+      impl_->client->send_rpc(id, kScopedSpawnRpc, RpcTarget::Others, {});
+    impl_->client->spawn(id, template_name, position, rotation);
+  }
   return obj;
 }
 
@@ -329,6 +348,20 @@ void NetworkService::forget_if_mine(const NetworkView& view) {
   if (view.is_scene_view() || offline_ || !impl_->client || !impl_->client->in_room()) return;
   if (view.owner_actor() != impl_->client->local_actor()) return;
   impl_->client->forget(view.view_id);
+}
+
+bool NetworkService::late_for_its_scope(int owner, int view_id, const std::string& template_name) {
+  const auto note = impl_->scoped_next.find(owner);
+  if (note == impl_->scoped_next.end() || note->second != view_id) return false;
+  impl_->scoped_next.erase(note);
+  if (device_->current_scope() != 0) return false;
+  // Sent while the sender's match was on, arriving after this device's match ended: the sender
+  // ends its own copy with its match, and nothing here would ever end this one.
+  device_->log().info("late copy of '{}' ({}) not made: its match has ended on this device", template_name,
+                      view_id);
+  if (impl_->unmade.size() >= Impl::kUnmadeKept) impl_->unmade.erase(impl_->unmade.begin());
+  impl_->unmade.push_back(view_id);
+  return true;
 }
 
 void NetworkService::detach_spawned_views() {
@@ -387,6 +420,7 @@ void NetworkService::on_network(Device& d) {
             impl_->members = impl_->client->members();
             impl_->master_actor = e.master_actor;
             detach_spawned_views();
+            impl_->forget_spawn_notes();
             impl_->last_players = player_list();
             notify(d, [](NetworkCallbacks& c) { c.OnJoinedRoom(); });
           } else if constexpr (std::is_same_v<E, client_event::CreateRoomFailed>) {
@@ -442,13 +476,20 @@ void NetworkService::on_network(Device& d) {
             }
             notify(d, [&](NetworkCallbacks& c) { c.OnDisconnected(cause); });
           } else if constexpr (std::is_same_v<E, client_event::Rpc>) {
-            if (NetworkView* v = find_view(e.view_id)) {
+            if (e.method == kScopedSpawnRpc) {
+              // Only the sender's own next spawn is judged by its note (both are stamped by the relay).
+              impl_->scoped_next[e.sender_actor] = e.view_id;
+            } else if (NetworkView* v = find_view(e.view_id)) {
               v->dispatch(e.sender_actor, e.method, e.args);
+            } else if (impl_->was_unmade(e.view_id)) {
+              d.log().debug("RPC '{}' dropped: the copy {} was not made (its match had ended)", e.method,
+                            e.view_id);
             } else {
               d.log().error("RPC '{}' dropped: no object has view id {}", e.method, e.view_id);
             }
           } else if constexpr (std::is_same_v<E, client_event::Spawned>) {
             if (find_view(e.view_id)) return;
+            if (late_for_its_scope(e.owner_actor, e.view_id, e.template_name)) return;
             GameObject* obj = d.instantiate(e.template_name, e.position, e.rotation);
             if (!obj) return;
             if (NetworkView* v = obj->get_component<NetworkView>()) {

@@ -86,6 +86,12 @@ class NetworkService : public Subsystem {
   // The live connection's transport, or nullptr (tests use it to kill a connection silently).
   Transport* transport() const;
 
+  // Sent on a spawn's view id just before the spawn when the spawned object belongs to a scope of
+  // the sender (a match): the copy then belongs to the receiver's open scope, and where none is open
+  // (its match has already ended there) it is not made at all. A convention between devices; the
+  // relay forwards it like any RPC.
+  static constexpr const char* kScopedSpawnRpc = "~scoped-spawn";
+
   // Subsystem hooks.
   void on_network(Device&) override;
   void on_after_routines(Device&) override;  // position sync
@@ -93,6 +99,9 @@ class NetworkService : public Subsystem {
 
  private:
   void forget_if_mine(const NetworkView& view);
+  // Whether the copy of a spawn from `owner` is one that must not be made here: it belongs to a
+  // scope of the sender's and no scope is open on this device.
+  bool late_for_its_scope(int owner, int view_id, const std::string& template_name);
   void detach_spawned_views();
 
   struct Impl;
