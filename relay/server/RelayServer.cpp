@@ -139,7 +139,10 @@ class RelayServer::Output : public RelayOutput {
   ENetHost* host = nullptr;
   std::size_t max_queued = 0;
   std::vector<std::size_t> queued_bytes;  // by ENet peer slot
-  std::vector<enet_uint32> connected_at;  // by ENet peer slot, ENet's clock
+  // By ENet peer slot, ENet's clock: when the peer was last heard of (connected, sent something, or
+  // acknowledged something at the last sweep). ENet clears its own figure before it reports a
+  // disconnect, so a goodbye is told from a timeout by this one.
+  std::vector<enet_uint32> heard_at;
   std::vector<PeerId> overflowed;
   std::unordered_map<PeerId, ENetPeer*> peers;
 };
@@ -189,7 +192,7 @@ bool RelayServer::start(std::string& error) {
   output_->host = host_;
   output_->max_queued = options_.max_queued_bytes;
   output_->queued_bytes.assign(host_->peerCount, 0);
-  output_->connected_at.assign(host_->peerCount, 0);
+  output_->heard_at.assign(host_->peerCount, 0);
   return true;
 }
 
@@ -221,7 +224,7 @@ void RelayServer::on_connect(ENetPeer* peer) {
   const std::uint32_t backstop = options_.peer_timeout_ms * 2;
   enet_peer_timeout(peer, 0, backstop, backstop);
   output_->peers.emplace(id, peer);
-  output_->connected_at[static_cast<std::size_t>(peer - host_->peers)] = enet_time_get();
+  output_->heard_at[static_cast<std::size_t>(peer - host_->peers)] = enet_time_get();
   core_->on_peer_connected(id, ip);
 }
 
@@ -260,6 +263,7 @@ void RelayServer::service(std::uint32_t timeout_ms) {
         break;
       case ENET_EVENT_TYPE_RECEIVE: {
         const PeerId id = id_of(event.peer);
+        output_->heard_at[static_cast<std::size_t>(event.peer - host_->peers)] = host_->serviceTime;
         if (event.channelID < kChannelCount && output_->peers.contains(id)) {
           core_->on_packet(id, static_cast<Channel>(event.channelID),
                            std::span<const std::uint8_t>(event.packet->data, event.packet->dataLength));
@@ -271,8 +275,10 @@ void RelayServer::service(std::uint32_t timeout_ms) {
         const PeerId id = id_of(event.peer);
         if (output_->peers.erase(id) > 0) {
           // ENet reports a peer it gave up on like one that said goodbye; the silence tells them apart.
-          const bool silent = elapsed_ms(host_->serviceTime, event.peer->lastReceiveTime) >=
-                              options_.peer_timeout_ms;
+          const bool silent =
+              elapsed_ms(host_->serviceTime,
+                         output_->heard_at[static_cast<std::size_t>(event.peer - host_->peers)]) >=
+              options_.peer_timeout_ms;
           core_->on_peer_disconnected(id, silent ? DisconnectReason::TimedOut : DisconnectReason::None);
         }
         event.peer->data = nullptr;
@@ -310,9 +316,12 @@ void RelayServer::service(std::uint32_t timeout_ms) {
 void RelayServer::drop_silent_peers() {
   const enet_uint32 now_ms = enet_time_get();
   std::vector<std::pair<PeerId, ENetPeer*>> silent;
-  // ENet stamps lastReceiveTime at acknowledgements only; a peer is never older than its connection.
+  // ENet stamps lastReceiveTime at acknowledgements only; heard_at keeps the latest of it, the
+  // connection and the packets received.
   const auto last_heard = [&](const ENetPeer* peer) {
-    return std::max(peer->lastReceiveTime, output_->connected_at[static_cast<std::size_t>(peer - host_->peers)]);
+    enet_uint32& heard = output_->heard_at[static_cast<std::size_t>(peer - host_->peers)];
+    if (elapsed_ms(peer->lastReceiveTime, heard) > 0) heard = peer->lastReceiveTime;
+    return heard;
   };
   for (const auto& [id, peer] : output_->peers) {
     if (peer->state == ENET_PEER_STATE_CONNECTED && elapsed_ms(now_ms, last_heard(peer)) >= options_.peer_timeout_ms) {
