@@ -11,9 +11,6 @@ template <>
 const char* const PhysicsComponent<Physics2D, Collider2D>::kMissing =
     "a 2D collider but the device has no Physics2D";
 template class PhysicsComponent<Physics2D, Collider2D>;
-
-Rigidbody2D* Collider2D::attached_rigidbody() const {
-  return physics_ ? physics_->rigidbody_for(*this) : nullptr;
-}
+template class PhysicsCollider<Physics2DTraits>;
 
 }  // namespace qb::platform

@@ -19,13 +19,7 @@
 namespace qb::platform {
 namespace {
 
-using physics_detail::all_scaled;
-using physics_detail::near;
-using physics_detail::ratio_at_largest;
-
-// Shapes thinner than this in any direction stay out of the world (an object scaled to 0 while it
-// pops in, a ball shrunk away).
-constexpr float kMinExtent = 1.0e-4f;
+using namespace physics_detail;  // the helpers both dimensions share
 
 [[maybe_unused]] bool finite(Vec2 v) {
   return std::isfinite(v.x) && std::isfinite(v.y);
@@ -159,12 +153,7 @@ Physics2D::Physics2D(Device& device, const WorldDef2D& def) : PhysicsBinding(dev
 
 // What was waiting for the next step goes with the body's registration.
 void Physics2D::forget_pending(Rigidbody2D& rb) {
-  rb.pending_velocity_.reset();
-  rb.pending_angular_velocity_.reset();
-  rb.pending_force_ = rb.pending_impulse_ = Vec2{0.0f};
-  rb.pending_torque_ = rb.pending_angular_impulse_ = 0.0f;
-  rb.move_target_.reset();
-  rb.move_angle_.reset();
+  rb.pending_ = {};
 }
 
 // ---- building --------------------------------------------------------------------------------
@@ -174,13 +163,13 @@ void Physics2D::sync() {
   // Impulses wait for the colliders so that a mass from densities is already known.
   PhysicsWorld2D& w = *world_;
   for (Rigidbody2D* rb : bodies_) {
-    if (rb->pending_force_ != Vec2{0.0f}) w.apply_force(rb->body_, rb->pending_force_);
-    if (rb->pending_impulse_ != Vec2{0.0f}) w.apply_impulse(rb->body_, rb->pending_impulse_);
-    if (rb->pending_torque_ != 0.0f) w.apply_torque(rb->body_, rb->pending_torque_);
-    if (rb->pending_angular_impulse_ != 0.0f)
-      w.apply_angular_impulse(rb->body_, rb->pending_angular_impulse_);
-    rb->pending_force_ = rb->pending_impulse_ = Vec2{0.0f};
-    rb->pending_torque_ = rb->pending_angular_impulse_ = 0.0f;
+    if (rb->pending_.force != Vec2{0.0f}) w.apply_force(rb->body_, rb->pending_.force);
+    if (rb->pending_.impulse != Vec2{0.0f}) w.apply_impulse(rb->body_, rb->pending_.impulse);
+    if (rb->pending_.torque != 0.0f) w.apply_torque(rb->body_, rb->pending_.torque);
+    if (rb->pending_.angular_impulse != 0.0f)
+      w.apply_angular_impulse(rb->body_, rb->pending_.angular_impulse);
+    rb->pending_.force = rb->pending_.impulse = Vec2{0.0f};
+    rb->pending_.torque = rb->pending_.angular_impulse = 0.0f;
   }
 }
 
@@ -193,8 +182,8 @@ void Physics2D::build_body(Rigidbody2D& rb) {
   d.position = {p.x, p.y};
   d.angle = z_angle(q);
   if (d.type != BodyType2D::Static) {
-    d.linear_velocity = rb.pending_velocity_.value_or(Vec2{0.0f});
-    d.angular_velocity = rb.pending_angular_velocity_.value_or(0.0f);
+    d.linear_velocity = rb.pending_.velocity.value_or(Vec2{0.0f});
+    d.angular_velocity = rb.pending_.angular_velocity.value_or(0.0f);
   }
   d.gravity_scale = rb.gravity_scale;
   d.linear_damping = std::max(0.0f, rb.linear_drag);
@@ -206,8 +195,8 @@ void Physics2D::build_body(Rigidbody2D& rb) {
   rb.body_ = world_->create_body(d);
   rb.built_ = {rb.body_type,    rb.gravity_scale,   rb.mass,      rb.linear_drag,
                rb.angular_drag, rb.freeze_rotation, rb.simulated, rb.continuous};
-  rb.pending_velocity_.reset();
-  rb.pending_angular_velocity_.reset();
+  rb.pending_.velocity.reset();
+  rb.pending_.angular_velocity.reset();
   rb.synced_position_ = p;
   rb.synced_rotation_ = q;
   rb.body_position_ = d.position;
@@ -309,11 +298,11 @@ void Physics2D::write_back(Rigidbody2D& rb) {
 // Kinematic targets given by move_position and move_rotation.
 void Physics2D::before_step(PhysicsWorld2D& w, float) {
   for (Rigidbody2D* rb : bodies_) {
-    if (!rb->move_target_ && !rb->move_angle_) continue;
-    w.move_kinematic(rb->body_, rb->move_target_.value_or(w.position(rb->body_)),
-                     rb->move_angle_.value_or(w.angle(rb->body_)));
-    rb->move_target_.reset();
-    rb->move_angle_.reset();
+    if (!rb->pending_.move_target && !rb->pending_.move_turn) continue;
+    w.move_kinematic(rb->body_, rb->pending_.move_target.value_or(w.position(rb->body_)),
+                     rb->pending_.move_turn.value_or(w.angle(rb->body_)));
+    rb->pending_.move_target.reset();
+    rb->pending_.move_turn.reset();
   }
 }
 

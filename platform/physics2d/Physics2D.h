@@ -34,6 +34,7 @@ struct Physics2DTraits {
   using Velocity = Vec2;
   using WorldDef = WorldDef2D;
   using ColliderDef = ColliderDef2D;
+  using BodyHandle = BodyHandle2D;
   static constexpr const char* kBodyName = "Rigidbody2D";
   // The contact as side a sees it: point, normal (from a towards b) and relative velocity.
   static void place(Collision& c, const ContactEvent2D& view);
@@ -78,6 +79,8 @@ class Physics2D : public PhysicsBinding<Physics2DTraits> {
   friend class PhysicsBinding<Physics2DTraits>;
   template <class, class>
   friend class PhysicsComponent;
+  template <class>
+  friend class PhysicsCollider;
 
   void sync_body(Rigidbody2D& rb);
   void build_body(Rigidbody2D& rb);

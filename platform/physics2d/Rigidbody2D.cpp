@@ -26,20 +26,20 @@ float Rigidbody2D::rotation() const {
 
 Vec2 Rigidbody2D::velocity() const {
   if (is_built()) return physics_->world()->linear_velocity(body_);
-  return pending_velocity_.value_or(Vec2{0.0f});
+  return pending_.velocity.value_or(Vec2{0.0f});
 }
 
 void Rigidbody2D::set_velocity(Vec2 v) {
   if (is_built()) {
     physics_->world()->set_linear_velocity(body_, v);
   } else {
-    pending_velocity_ = v;
+    pending_.velocity = v;
   }
 }
 
 float Rigidbody2D::angular_velocity() const {
   if (is_built()) return physics_->world()->angular_velocity(body_) * kRad2Deg;
-  return pending_angular_velocity_.value_or(0.0f) * kRad2Deg;
+  return pending_.angular_velocity.value_or(0.0f) * kRad2Deg;
 }
 
 void Rigidbody2D::set_angular_velocity(float degrees_per_second) {
@@ -47,7 +47,7 @@ void Rigidbody2D::set_angular_velocity(float degrees_per_second) {
   if (is_built()) {
     physics_->world()->set_angular_velocity(body_, w);
   } else {
-    pending_angular_velocity_ = w;
+    pending_.angular_velocity = w;
   }
 }
 
@@ -67,7 +67,7 @@ void Rigidbody2D::add_force(Vec2 force, ForceMode2D mode) {
       w.apply_impulse(body_, force);
     }
   } else {
-    (mode == ForceMode2D::Force ? pending_force_ : pending_impulse_) += force;
+    (mode == ForceMode2D::Force ? pending_.force : pending_.impulse) += force;
   }
 }
 
@@ -80,15 +80,15 @@ void Rigidbody2D::add_torque(float torque, ForceMode2D mode) {
       w.apply_angular_impulse(body_, torque);
     }
   } else {
-    (mode == ForceMode2D::Force ? pending_torque_ : pending_angular_impulse_) += torque;
+    (mode == ForceMode2D::Force ? pending_.torque : pending_.angular_impulse) += torque;
   }
 }
 
 void Rigidbody2D::move_position(Vec2 p) {
-  move_target_ = p;
+  pending_.move_target = p;
 }
 void Rigidbody2D::move_rotation(float degrees) {
-  move_angle_ = degrees * kDeg2Rad;
+  pending_.move_turn = degrees * kDeg2Rad;
 }
 
 }  // namespace qb::platform

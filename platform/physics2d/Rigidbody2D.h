@@ -5,6 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/PendingMotion.h"
 #include "platform/physics/PhysicsComponent.h"
 #include "platform/physics2d/PhysicsTypes2D.h"
 
@@ -87,16 +88,7 @@ class Rigidbody2D : public PhysicsComponent<Physics2D, Rigidbody2D> {
   Quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec2 body_position_{0.0f};  // the body's pose at the last sync, radians
   float body_angle_ = 0.0f;
-  // Values given before the body exists, applied when it is built.
-  std::optional<Vec2> pending_velocity_;
-  std::optional<float> pending_angular_velocity_;  // radians per second
-  Vec2 pending_force_{0.0f};
-  Vec2 pending_impulse_{0.0f};
-  float pending_torque_ = 0.0f;
-  float pending_angular_impulse_ = 0.0f;
-  // Targets of move_position / move_rotation for the next step.
-  std::optional<Vec2> move_target_;
-  std::optional<float> move_angle_;  // radians
+  PendingMotion<Vec2, float, float> pending_;  // angles in radians
 };
 
 }  // namespace qb::platform

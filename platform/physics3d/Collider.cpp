@@ -11,9 +11,6 @@ template <>
 const char* const PhysicsComponent<Physics3D, Collider>::kMissing =
     "a 3D collider but the device has no Physics3D";
 template class PhysicsComponent<Physics3D, Collider>;
-
-Rigidbody* Collider::attached_rigidbody() const {
-  return physics_ ? physics_->rigidbody_for(*this) : nullptr;
-}
+template class PhysicsCollider<Physics3DTraits>;
 
 }  // namespace qb::platform

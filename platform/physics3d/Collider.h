@@ -3,7 +3,8 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
-#include "platform/physics/PhysicsComponent.h"
+#include "platform/physics/PhysicsCollider.h"
+#include "platform/physics3d/Physics3D.h"
 #include "platform/physics3d/PhysicsTypes3D.h"
 
 namespace qb::platform {
@@ -27,35 +28,25 @@ struct PhysicsMaterial {
 // physics step. Disabling the component or hiding the object takes the collider out of the world;
 // neither side hears an exit for contacts it had. A shape scaled or sized to nothing (under
 // 0.0001 units) is out of the world until it grows.
-class Collider : public PhysicsComponent<Physics3D, Collider> {
+class Collider : public PhysicsCollider<Physics3DTraits> {
  public:
-  bool is_trigger = false;  // reports trigger callbacks and pushes nothing
-  Vec3 center{0.0f};        // shape centre in the object's local space, world units before scale
+  Vec3 center{0.0f};  // shape centre in the object's local space, world units before scale
   PhysicsMaterial material;
-
-  // The Rigidbody this collider belongs to now, or nullptr when it is static on its own.
-  Rigidbody* attached_rigidbody() const;
-  bool is_built() const { return !collider_.is_null(); }
 
  protected:
   // The shape in the object's frame, with its sizes multiplied by `scale` (the object's lossy
   // scale, never negative); the caller fills in the placement.
   virtual ColliderDef3D shape(Vec3 scale) const = 0;
+  // Whether shape(scale) would give `last`'s shape again (its placement aside), for a shape too
+  // costly to build every physics step; false unless the collider can tell cheaply.
+  virtual bool gives_shape(Vec3 /*scale*/, const ColliderDef3D& /*last*/) const { return false; }
 
  private:
   friend class Physics3D;
   template <class>
   friend class PhysicsBinding;
 
-  std::uint64_t id_ = 0;            // stable key given to the world; 0 until first registered
-  Rigidbody* rigidbody_ = nullptr;  // the body it is built on; nullptr for its own static body
-  BodyHandle3D own_body_;           // the static body of a collider without a Rigidbody
-  ColliderHandle3D collider_;
-  ColliderDef3D built_;             // the shape as created in the world (scale 1)
-  ColliderDef3D wanted_;            // the shape as last computed from the fields
   PhysicsMaterial built_material_;  // own static body: its material
-  Vec3 synced_position_{0.0f};      // own static body: the transform's pose at the last sync
-  Quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace qb::platform

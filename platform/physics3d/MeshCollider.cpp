@@ -19,4 +19,15 @@ ColliderDef3D MeshCollider::shape(Vec3 scale) const {
   return ColliderDef3D::mesh(std::move(scaled), indices);
 }
 
+bool MeshCollider::gives_shape(Vec3 scale, const ColliderDef3D& last) const {
+  if (last.shape != ColliderShape3D::Mesh || last.indices != indices ||
+      last.vertices.size() != vertices.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    if (vertices[i] * scale != last.vertices[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace qb::platform

@@ -18,6 +18,8 @@ class MeshCollider : public Collider {
 
  protected:
   ColliderDef3D shape(Vec3 scale) const override;
+  // The triangles as given and the vertices times the scale: no copy is made to find out.
+  bool gives_shape(Vec3 scale, const ColliderDef3D& last) const override;
 };
 
 }  // namespace qb::platform

@@ -20,12 +20,7 @@
 namespace qb::platform {
 namespace {
 
-using physics_detail::all_scaled;
-using physics_detail::near;
-using physics_detail::ratio_at_largest;
-
-// Shapes thinner than this in any direction stay out of the world.
-constexpr float kMinExtent = 1.0e-4f;
+using namespace physics_detail;  // the helpers both dimensions share
 constexpr Quat kIdentity{1.0f, 0.0f, 0.0f, 0.0f};
 
 [[maybe_unused]] bool finite(Vec3 v) {
@@ -128,12 +123,8 @@ Physics3D::Physics3D(Device& device, const WorldDef3D& def) : PhysicsBinding(dev
 
 // What was waiting for the next step goes with the body's registration.
 void Physics3D::forget_pending(Rigidbody& rb) {
-  rb.pending_velocity_.reset();
-  rb.pending_angular_velocity_.reset();
-  rb.pending_force_ = rb.pending_impulse_ = Vec3{0.0f};
-  rb.pending_torque_ = rb.pending_angular_impulse_ = rb.pending_angular_acceleration_ = Vec3{0.0f};
-  rb.move_target_.reset();
-  rb.move_rotation_.reset();
+  rb.pending_ = {};
+  rb.pending_angular_acceleration_ = Vec3{0.0f};
 }
 
 // ---- building --------------------------------------------------------------------------------
@@ -144,12 +135,12 @@ void Physics3D::sync() {
   for (Rigidbody* rb : bodies_) {
     sync_material(*rb);
     // Impulses wait for the colliders: the inertia of the body's shape is known by now.
-    if (rb->pending_force_ != Vec3{0.0f}) w.add_force(rb->body_, rb->pending_force_);
-    if (rb->pending_impulse_ != Vec3{0.0f}) w.add_impulse(rb->body_, rb->pending_impulse_);
-    if (rb->pending_torque_ != Vec3{0.0f}) w.add_torque(rb->body_, rb->pending_torque_);
-    if (rb->pending_angular_impulse_ != Vec3{0.0f})
-      w.add_angular_impulse(rb->body_, rb->pending_angular_impulse_);
-    rb->pending_force_ = rb->pending_impulse_ = rb->pending_torque_ = rb->pending_angular_impulse_ =
+    if (rb->pending_.force != Vec3{0.0f}) w.add_force(rb->body_, rb->pending_.force);
+    if (rb->pending_.impulse != Vec3{0.0f}) w.add_impulse(rb->body_, rb->pending_.impulse);
+    if (rb->pending_.torque != Vec3{0.0f}) w.add_torque(rb->body_, rb->pending_.torque);
+    if (rb->pending_.angular_impulse != Vec3{0.0f})
+      w.add_angular_impulse(rb->body_, rb->pending_.angular_impulse);
+    rb->pending_.force = rb->pending_.impulse = rb->pending_.torque = rb->pending_.angular_impulse =
         Vec3{0.0f};
   }
 }
@@ -163,8 +154,8 @@ void Physics3D::build_body(Rigidbody& rb) {
   d.position = p;
   d.rotation = glm::normalize(q);
   d.mass = std::max(rb.mass, 1.0e-4f);
-  d.linear_velocity = rb.pending_velocity_.value_or(Vec3{0.0f});
-  d.angular_velocity = rb.pending_angular_velocity_.value_or(Vec3{0.0f});
+  d.linear_velocity = rb.pending_.velocity.value_or(Vec3{0.0f});
+  d.angular_velocity = rb.pending_.angular_velocity.value_or(Vec3{0.0f});
   d.linear_damping = damping_of(rb.drag);
   d.angular_damping = damping_of(rb.angular_drag);
   d.use_gravity = rb.use_gravity;
@@ -181,8 +172,8 @@ void Physics3D::build_body(Rigidbody& rb) {
                rb.collision_detection,
                -1.0f,
                0.0f};
-  rb.pending_velocity_.reset();
-  rb.pending_angular_velocity_.reset();
+  rb.pending_.velocity.reset();
+  rb.pending_.angular_velocity.reset();
   rb.synced_position_ = p;
   rb.synced_rotation_ = q;
   rb.body_position_ = p;
@@ -198,8 +189,8 @@ void Physics3D::sync_body(Rigidbody& rb) {
   Rigidbody::Built& b = rb.built_;
   if (b.collision_detection != rb.collision_detection) {
     // The world cannot switch it in place: build the body again, keeping its motion.
-    rb.pending_velocity_ = w.linear_velocity(rb.body_);
-    rb.pending_angular_velocity_ = w.angular_velocity(rb.body_);
+    rb.pending_.velocity = w.linear_velocity(rb.body_);
+    rb.pending_.angular_velocity = w.angular_velocity(rb.body_);
     drop_body(rb);
     build_body(rb);
     return;
@@ -267,17 +258,23 @@ void Physics3D::sync_collider(Collider& c) {
   Rigidbody* rb = rigidbody_for(c);
   const Transform& t = c.transform();
 
-  ColliderDef3D want = c.shape(glm::abs(t.lossy_scale()));
+  const Vec3 scale = glm::abs(t.lossy_scale());
   const physics_detail::Placement at =
       physics_detail::place_in_body(t, rb ? &rb->transform() : nullptr, c.center);
-  want.offset = at.centre;
-  want.rotation = at.rotation;
-  want.is_trigger = c.is_trigger;
-  want.key = c.id_;
-  assert(finite(want.size) && std::isfinite(want.radius) && std::isfinite(want.height) &&
-         finite(want.offset) && "collider sizes and centres must be finite");
-
-  build_collider(c, rb, std::move(want));
+  // As built and as placed: the world keeps the collider as it is (a mesh is not copied again).
+  const bool unchanged = c.is_built() && c.rigidbody_ == rb && c.wanted_.offset == at.centre &&
+                         c.wanted_.rotation == at.rotation && c.wanted_.is_trigger == c.is_trigger &&
+                         c.gives_shape(scale, c.wanted_);
+  if (!unchanged) {
+    ColliderDef3D want = c.shape(scale);
+    want.offset = at.centre;
+    want.rotation = at.rotation;
+    want.is_trigger = c.is_trigger;
+    want.key = c.id_;
+    assert(finite(want.size) && std::isfinite(want.radius) && std::isfinite(want.height) &&
+           finite(want.offset) && "collider sizes and centres must be finite");
+    build_collider(c, rb, std::move(want));
+  }
 
   if (!c.own_body_.is_null()) {
     if (!(c.material == c.built_material_)) {
@@ -318,11 +315,11 @@ void Physics3D::before_step(PhysicsWorld3D& w, float dt) {
       }
       rb->pending_angular_acceleration_ = Vec3{0.0f};
     }
-    if (!rb->move_target_ && !rb->move_rotation_) continue;
-    w.move_kinematic(rb->body_, rb->move_target_.value_or(w.position(rb->body_)),
-                     rb->move_rotation_.value_or(w.rotation(rb->body_)));
-    rb->move_target_.reset();
-    rb->move_rotation_.reset();
+    if (!rb->pending_.move_target && !rb->pending_.move_turn) continue;
+    w.move_kinematic(rb->body_, rb->pending_.move_target.value_or(w.position(rb->body_)),
+                     rb->pending_.move_turn.value_or(w.rotation(rb->body_)));
+    rb->pending_.move_target.reset();
+    rb->pending_.move_turn.reset();
   }
 }
 

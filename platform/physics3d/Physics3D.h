@@ -34,6 +34,7 @@ struct Physics3DTraits {
   using Velocity = Vec3;
   using WorldDef = WorldDef3D;
   using ColliderDef = ColliderDef3D;
+  using BodyHandle = BodyHandle3D;
   static constexpr const char* kBodyName = "Rigidbody";
   // The contact as side a sees it: point, normal (from a towards b) and relative velocity.
   static void place(Collision& c, const ContactEvent3D& view);
@@ -77,6 +78,8 @@ class Physics3D : public PhysicsBinding<Physics3DTraits> {
   friend class PhysicsBinding<Physics3DTraits>;
   template <class, class>
   friend class PhysicsComponent;
+  template <class>
+  friend class PhysicsCollider;
 
   void sync_body(Rigidbody& rb);
   void build_body(Rigidbody& rb);

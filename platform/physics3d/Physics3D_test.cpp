@@ -253,5 +253,34 @@ TEST_F(Physics3DTest, ABallRestingOnTheFloorHearsAStayEveryStepAfterItsEnter) {
   EXPECT_EQ(recorder("ball").calls, (std::vector<std::string>{"collision_enter:floor"}));
 }
 
+// A static mesh keeps its shape from step to step without being rebuilt; moved, rescaled or given
+// other vertices it is where and what its fields say at the next step.
+TEST_F(Physics3DTest, AMeshColliderMovedRescaledOrReshapedCollidesWhereItIsNow) {
+  load([](Scene& s) {
+    GameObject& slab = s.create_object("slab");
+    slab.transform().set_local_scale({4.0f, 1.0f, 4.0f});  // top at y = 0.5
+    slab.add_component<MeshCollider>().set_cube();
+    ball(s, "ball", {0.0f, 3.0f, 0.0f});
+  });
+  Transform& slab = object("slab").transform();
+  const auto ball_y = [&] { return object("ball").transform().position().y; };
+  run(2.0f);
+  EXPECT_NEAR(ball_y(), 1.0f, 0.05f) << "resting on the top";
+
+  slab.set_position({0.0f, -2.0f, 0.0f});  // top at -1.5
+  run(2.0f);
+  EXPECT_NEAR(ball_y(), -1.0f, 0.05f) << "moved";
+
+  slab.set_local_scale({4.0f, 0.5f, 4.0f});  // top at -1.75
+  run(2.0f);
+  EXPECT_NEAR(ball_y(), -1.25f, 0.05f) << "rescaled";
+
+  auto& mesh = *object("slab").get_component<MeshCollider>();
+  for (Vec3& v : mesh.vertices) v.y -= 0.5f;  // top at -2.0
+  run(2.0f);
+  EXPECT_NEAR(ball_y(), -1.5f, 0.05f) << "reshaped";
+  EXPECT_EQ(recorder("ball").count("collision_enter:slab"), 4);
+}
+
 }  // namespace
 }  // namespace qb::platform

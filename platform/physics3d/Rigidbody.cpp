@@ -23,27 +23,27 @@ Quat Rigidbody::rotation() const {
 
 Vec3 Rigidbody::velocity() const {
   if (is_built()) return physics_->world()->linear_velocity(body_);
-  return pending_velocity_.value_or(Vec3{0.0f});
+  return pending_.velocity.value_or(Vec3{0.0f});
 }
 
 void Rigidbody::set_velocity(Vec3 v) {
   if (is_built()) {
     physics_->world()->set_linear_velocity(body_, v);
   } else {
-    pending_velocity_ = v;
+    pending_.velocity = v;
   }
 }
 
 Vec3 Rigidbody::angular_velocity() const {
   if (is_built()) return physics_->world()->angular_velocity(body_);
-  return pending_angular_velocity_.value_or(Vec3{0.0f});
+  return pending_.angular_velocity.value_or(Vec3{0.0f});
 }
 
 void Rigidbody::set_angular_velocity(Vec3 w) {
   if (is_built()) {
     physics_->world()->set_angular_velocity(body_, w);
   } else {
-    pending_angular_velocity_ = w;
+    pending_.angular_velocity = w;
   }
 }
 
@@ -53,7 +53,7 @@ void Rigidbody::add_force(Vec3 force, ForceMode mode) {
   const Vec3 f = per_mass ? force * mass : force;
   const bool at_once = mode == ForceMode::Impulse || mode == ForceMode::VelocityChange;
   if (!is_built()) {
-    (at_once ? pending_impulse_ : pending_force_) += f;
+    (at_once ? pending_.impulse : pending_.force) += f;
   } else if (at_once) {
     physics_->world()->add_impulse(body_, f);
   } else {
@@ -69,14 +69,14 @@ void Rigidbody::add_torque(Vec3 torque, ForceMode mode) {
       if (w) {
         w->add_torque(body_, torque);
       } else {
-        pending_torque_ += torque;
+        pending_.torque += torque;
       }
       break;
     case ForceMode::Impulse:
       if (w) {
         w->add_angular_impulse(body_, torque);
       } else {
-        pending_angular_impulse_ += torque;
+        pending_.angular_impulse += torque;
       }
       break;
     case ForceMode::VelocityChange:
@@ -89,10 +89,10 @@ void Rigidbody::add_torque(Vec3 torque, ForceMode mode) {
 }
 
 void Rigidbody::move_position(Vec3 p) {
-  move_target_ = p;
+  pending_.move_target = p;
 }
 void Rigidbody::move_rotation(Quat q) {
-  move_rotation_ = glm::normalize(q);
+  pending_.move_turn = glm::normalize(q);
 }
 
 }  // namespace qb::platform

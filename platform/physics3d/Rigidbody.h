@@ -5,6 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/PendingMotion.h"
 #include "platform/physics/PhysicsComponent.h"
 #include "platform/physics3d/PhysicsTypes3D.h"
 
@@ -104,16 +105,8 @@ class Rigidbody : public PhysicsComponent<Physics3D, Rigidbody> {
   Quat synced_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 body_position_{0.0f};  // the body's pose at the last sync
   Quat body_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  // Values given before the body exists (or, for the accelerations, before the step).
-  std::optional<Vec3> pending_velocity_;
-  std::optional<Vec3> pending_angular_velocity_;
-  Vec3 pending_force_{0.0f};
-  Vec3 pending_impulse_{0.0f};
-  Vec3 pending_torque_{0.0f};
-  Vec3 pending_angular_impulse_{0.0f};
+  PendingMotion<Vec3, Vec3, Quat> pending_;
   Vec3 pending_angular_acceleration_{0.0f};  // radians/s^2 for the next step
-  std::optional<Vec3> move_target_;
-  std::optional<Quat> move_rotation_;
 };
 
 }  // namespace qb::platform

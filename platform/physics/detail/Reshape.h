@@ -2,9 +2,9 @@
 #ifndef QB_INTERNALS_PHYSICS
 #error "platform/physics/detail/Reshape.h is private to platform/physics: use the physics components"
 #endif
-// Telling a reshaped collider from a scaled one, alike in both dimensions: a shape whose sizes and
-// offset are all the built ones times one factor is rescaled in place by the world, so its
-// contacts go on without exit and enter.
+// Which shapes the world can hold, and telling a reshaped collider from a scaled one, alike in both
+// dimensions: a shape whose sizes and offset are all the built ones times one factor is rescaled in
+// place by the world, so its contacts go on without exit and enter.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,6 +12,10 @@
 #include <vector>
 
 namespace qb::platform::physics_detail {
+
+// Shapes thinner than this in any direction stay out of the world (an object scaled to 0 while it
+// pops in, a ball shrunk away) until they grow.
+inline constexpr float kMinExtent = 1.0e-4f;
 
 // Equal within a relative 1e-5 (absolute below 1).
 inline bool near(float want, float have) {
