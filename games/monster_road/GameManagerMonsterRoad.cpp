@@ -70,9 +70,8 @@ void GameManagerMonsterRoad::StartGameRPC() {
   Player_2Score = 0;
   UpdatePlayerScore();
   write_names();
-  // Fixed for the match: a master switch after a leave does not swap the players.
-  my_number_ = local_player_number();
-  const bool master = my_number_ == 1;
+  // The number fixed when the match began: a master switch after a leave does not swap the players.
+  const bool master = own_number() == 1;
   platform::GameObject* spawn = (master ? Player_1Spawn : Player_2Spawn).get();
   const platform::Vec3 at = spawn ? spawn->transform().position() : platform::Vec3{0.0f};
   const std::string& prefab = (master ? Player_1_Prefab : Player_2_Prefab).name;
@@ -129,10 +128,10 @@ bool GameManagerMonsterRoad::sent_by_owner_of(int playerNumber) const {
   auto* n = net();
   if (!v || !n) return false;
   const int sender = v->last_sender();
-  if (sender == 0 || sender == n->local_actor()) return playerNumber == my_number_;
+  if (sender == 0 || sender == n->local_actor()) return playerNumber == own_number();
   const platform::Player* p = n->player(sender);
   if (!p) return false;  // gone already
-  return playerNumber == (p->is_master_client ? 1 : 2) && playerNumber != my_number_;
+  return playerNumber == (p->is_master_client ? 1 : 2) && playerNumber != own_number();
 }
 
 void GameManagerMonsterRoad::AddScore(int playerNumber, int change) {
@@ -172,7 +171,7 @@ void GameManagerMonsterRoad::OnPlayerLeftRoom(const platform::Player& player) {
   stop_routine("StartGameTime");
   if (auto* m = menu()) platform::hide(m->CountDownTimerObject);
   GameEndedbool = true;
-  winnerID = my_number_;
+  winnerID = own_number();
   clear_field();
 }
 

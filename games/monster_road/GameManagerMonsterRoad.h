@@ -58,7 +58,7 @@ class GameManagerMonsterRoad : public party::MatchFlow {
   void OnPlayerLeftRoom(const platform::Player& player) override;
 
   // This device's player number in the current match (1 on the master client).
-  int own_number() const { return my_number_; }
+  int own_number() const { return match_player_number(); }
   // Catches count only between the end of the countdown and the result.
   bool scoring_open() const { return match_state() == MatchState::Playing && play_started_; }
 
@@ -75,7 +75,6 @@ class GameManagerMonsterRoad : public party::MatchFlow {
   bool sent_by_owner_of(int playerNumber) const;
 
   bool play_started_ = false;
-  int my_number_ = 1;
 };
 
 }  // namespace qb::games::monster_road

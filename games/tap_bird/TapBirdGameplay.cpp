@@ -98,7 +98,6 @@ void TapBirdGameplay::Inite_SP() {
   end_match();  // a replay: the last flight's countdown and result call stop here
   clear_birds();
   end_seen_ = false;
-  own_number_ = 1;
   GameStarted = false;
   IsMp = false;
   Player_1_Score = 0;
@@ -194,8 +193,6 @@ void TapBirdGameplay::initMP() {
   GameStarted = false;
   IsMp = true;
   end_seen_ = false;
-  // Fixed for the match: a master switch after the creator leaves does not swap the players.
-  own_number_ = local_player_number();
   auto* m = instance<MainMenuTapBird>();
   if (m) {
     show(m->Player_2NameOBJ);
@@ -213,7 +210,7 @@ void TapBirdGameplay::initMP() {
   clear_birds();
   auto* n = net();
   if (!n) return;
-  const bool first = own_number_ == 1;
+  const bool first = own_number() == 1;
   const platform::Vec3 at = first ? Player_1_SparnPoint : Player_2_SparnPoint;
   const std::string& name = first ? Bird_MP_p1.name : Bird_MP_p2.name;
   if (!n->instantiate(name, at, platform::Quat{1, 0, 0, 0}))

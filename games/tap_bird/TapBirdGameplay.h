@@ -66,8 +66,9 @@ class TapBirdGameplay : public party::MatchFlow {
   // out of the party and back to the menu.
   void MainMenu();
 
-  // This device's player number in the current match (1 alone and on the master client).
-  int own_number() const { return own_number_; }
+  // This device's player number in the current match (1 alone and on the master client), fixed
+  // when the match began: a master switch after the creator leaves does not swap the players.
+  int own_number() const { return IsMp ? match_player_number() : 1; }
   // Whether this device's flight is over (its bird finished).
   bool finished() const { return end_seen_; }
 
@@ -90,7 +91,6 @@ class TapBirdGameplay : public party::MatchFlow {
   bool from_master() const;       // the RPC being run comes from the master client (or this device alone)
   bool from_player(int p) const;  // ... from the device of player p
 
-  int own_number_ = 1;
   bool end_seen_ = false;  // this match's end ("EndGameRPC", or the finish alone) has been seen
 };
 
