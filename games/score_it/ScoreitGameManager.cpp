@@ -2,7 +2,6 @@
 
 #include "games/score_it/Basket.h"
 
-#include "games/score_it/Ball.h"
 #include "games/score_it/MainMenuScoreit.h"
 #include "games/score_it/TheBall.h"
 #include "platform/ads/AdService.h"
@@ -22,7 +21,18 @@ using platform::set_text;
 using platform::show;
 using platform::text_of;
 
-ScoreitGameManager::ScoreitGameManager() : MatchFlow(party::FlowTraits::first_family()) {}
+namespace {
+
+party::FlowTraits score_it_traits() {
+  party::FlowTraits t = party::FlowTraits::first_family();
+  // Play stops at the results: the balls on the court and the one due next go with the match.
+  t.results_end_match = true;
+  return t;
+}
+
+}  // namespace
+
+ScoreitGameManager::ScoreitGameManager() : MatchFlow(score_it_traits()) {}
 
 void ScoreitGameManager::awake() {
   MatchFlow::awake();
@@ -150,13 +160,12 @@ void ScoreitGameManager::GameOver() {
       set_text(m->ResultsText, "Your Score Is \n" + std::to_string(Player_1_Score));
       show(Player_1_Score < kSinglePlayerWinScore ? m->YoulosePanel : m->YouWinPanel);
       write_result_board(Player_1_Score < kSinglePlayerWinScore ? -1 : 1);
+      results_shown();
     }
   }
   if (auto* shooter = instance<TheBall>()) shooter->StopSpawning();
   // The results card stands on an empty court: no backboard peeking out between it and the banner.
   show_basket(false);
-  // At once, so the results are never drawn with a ball still on the court.
-  for (Ball* b : scene().find_components<Ball>(true)) device().destroy_immediate(b->game_object());
 }
 
 void ScoreitGameManager::show_basket(bool on) {

@@ -86,6 +86,7 @@ TEST_F(Matches, SinglePlayerRunsThirtySecondsAndEndsWithTheScore) {
   EXPECT_TRUE(banner(0));
   EXPECT_EQ(sound_count(0, "gameover"), 1);
   EXPECT_EQ(ball_count(0), 0);
+  const size_t objects_at_first_results = dev(0).scene()->object_count();
 
   // A new match at once, won from 5 points up.
   ASSERT_TRUE(click(dev(0), "ReplayButton"));
@@ -99,6 +100,7 @@ TEST_F(Matches, SinglePlayerRunsThirtySecondsAndEndsWithTheScore) {
   EXPECT_EQ(text(dev(0), "ResultsText"), "Your Score Is \n6");
   EXPECT_TRUE(active(dev(0), "YouWinPanel"));
   EXPECT_FALSE(active(dev(0), "YoulosePanel"));
+  EXPECT_EQ(dev(0).scene()->object_count(), objects_at_first_results) << "nothing of either match is left";
 }
 
 TEST_F(Matches, GameOverRemovesTheBallInFlightAndNoShotFollowsUntilTheNextStart) {
@@ -205,6 +207,7 @@ TEST_F(Matches, OnlineResultsFromBothPointsOfViewAndReplay) {
         EXPECT_EQ(active(dev(i), panel), std::string(panel) == seen[i]) << panel << " on device " << i;
       }
       EXPECT_TRUE(active(dev(i), "ResultsPanel"));
+      EXPECT_EQ(ball_count(i), 0) << "the balls go with the results on device " << i;
       EXPECT_EQ(text(dev(i), "ResultsText"),
                 "Ann  " + std::to_string(c.master) + "\nBob  " + std::to_string(c.joiner));
     }
