@@ -3,6 +3,7 @@
 #include "party/ComputerOpponent.h"
 #include "platform/DeviceServices.h"
 #include "platform/net/InProcessTransport.h"
+#include "platform/engine/Settings.h"
 #include "platform/net/NetworkService.h"
 
 namespace qb::testing {
@@ -41,6 +42,23 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)), relay_(
 }
 
 Harness::~Harness() = default;
+
+HarnessOptions game_options(std::function<void(platform::SceneRegistry&)> register_scenes, float frame_seconds) {
+  HarnessOptions o;
+  o.frame_seconds = frame_seconds;
+  o.setup = [register_scenes = std::move(register_scenes)](platform::Device& d) {
+    d.scenes().add(0, "hub", [](platform::Scene&) {});
+    register_scenes(d.scenes());
+  };
+  return o;
+}
+
+void open_game(Harness& h, int build_index) {
+  const char* names[] = {"Ann", "Bob"};
+  for (int i = 0; i < h.size() && i < 2; ++i) h.device(i).settings().set_string("PlayerName", names[i]);
+  h.load_scene(build_index);
+  h.step();
+}
 
 void Harness::load_scene(int build_index) {
   for (auto& d : devices_) d->load_scene_now(build_index);

@@ -63,4 +63,12 @@ class Harness {
   std::vector<std::unique_ptr<platform::Device>> devices_;
 };
 
+// Options for a game's own tests: on every device a placeholder hub at build index 0, then the
+// game's scenes. Frames of 1/30 s unless asked (physics keeps its own fixed step).
+HarnessOptions game_options(std::function<void(platform::SceneRegistry&)> register_scenes,
+                            float frame_seconds = 1.0f / 30.0f);
+// Names the players "Ann", "Bob" (the devices past the second keep the default), loads the game's
+// scene on every device and runs its first frame.
+void open_game(Harness& h, int build_index);
+
 }  // namespace qb::testing

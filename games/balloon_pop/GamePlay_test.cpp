@@ -42,20 +42,12 @@ struct BalloonPop : ::testing::Test {
   testing::Harness h;
   explicit BalloonPop(double one_way_delay = 0.0, float frame_seconds = 1.0f / 60.0f)
       : h(options(one_way_delay, frame_seconds)) {
-    h.master().settings().set_string("PlayerName", "Ann");
-    h.friend_device().settings().set_string("PlayerName", "Bob");
-    h.load_scene(kBuildIndex);
-    h.step();
+    testing::open_game(h, kBuildIndex);
     count_balloons_made();
   }
   static testing::HarnessOptions options(double one_way_delay, float frame_seconds) {
-    testing::HarnessOptions o;
+    testing::HarnessOptions o = testing::game_options(register_scene, frame_seconds);
     o.one_way_delay = one_way_delay;
-    o.frame_seconds = frame_seconds;
-    o.setup = [](Device& d) {
-      d.scenes().add(0, "hub", [](platform::Scene&) {});
-      register_scene(d.scenes());
-    };
     return o;
   }
 

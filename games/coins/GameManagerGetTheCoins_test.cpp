@@ -33,21 +33,9 @@ using testing::click;
 using testing::text;
 
 struct Coins : ::testing::Test {
-  testing::Harness h{options()};
-  static testing::HarnessOptions options() {
-    testing::HarnessOptions o;
-    o.frame_seconds = 1.0f / 30.0f;  // physics still steps at 0.02 s; fewer frames to simulate
-    o.setup = [](platform::Device& d) {
-      d.scenes().add(0, "hub", [](platform::Scene&) {});
-      register_scene(d.scenes());
-    };
-    return o;
-  }
+  testing::Harness h{testing::game_options(register_scene)};
   Coins() {
-    h.master().settings().set_string("PlayerName", "Ann");
-    h.friend_device().settings().set_string("PlayerName", "Bob");
-    h.load_scene(kBuildIndex);
-    h.step();
+    testing::open_game(h, kBuildIndex);
   }
   GameManagerGetTheCoins& game(int i) { return *h.device(i).scene()->find_component<GameManagerGetTheCoins>(); }
   DiscGetthecoins& disc(int i) { return *h.device(i).scene()->find_components<DiscGetthecoins>(true).front(); }

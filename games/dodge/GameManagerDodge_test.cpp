@@ -26,21 +26,9 @@ using testing::active;
 using testing::text;
 
 struct Dodge : ::testing::Test {
-  testing::Harness h{options()};
-  static testing::HarnessOptions options() {
-    testing::HarnessOptions o;
-    o.frame_seconds = 1.0f / 30.0f;
-    o.setup = [](platform::Device& d) {
-      d.scenes().add(0, "hub", [](platform::Scene&) {});
-      register_scene(d.scenes());
-    };
-    return o;
-  }
+  testing::Harness h{testing::game_options(register_scene)};
   Dodge() {
-    h.master().settings().set_string("PlayerName", "Ann");
-    h.friend_device().settings().set_string("PlayerName", "Bob");
-    h.load_scene(kBuildIndex);
-    h.step();
+    testing::open_game(h, kBuildIndex);
   }
   GameManagerDodge& game(int i) { return *h.device(i).scene()->find_component<GameManagerDodge>(); }
   // Device i's own character, or null.

@@ -38,23 +38,15 @@ using testing::click;
 using testing::text;
 
 testing::HarnessOptions options(double delay = 0.0) {
-  testing::HarnessOptions o;
-  o.frame_seconds = 1.0f / 30.0f;  // physics still steps at 0.02 s; fewer frames to simulate
+  testing::HarnessOptions o = testing::game_options(register_scene);
   o.one_way_delay = delay;
-  o.setup = [](platform::Device& d) {
-    d.scenes().add(0, "hub", [](platform::Scene&) {});
-    register_scene(d.scenes());
-  };
   return o;
 }
 
 struct HelixJump : ::testing::Test {
   testing::Harness h;
   explicit HelixJump(double delay = 0.0) : h(options(delay)) {
-    h.master().settings().set_string("PlayerName", "Ann");
-    h.friend_device().settings().set_string("PlayerName", "Bob");
-    h.load_scene(kBuildIndex);
-    h.step();
+    testing::open_game(h, kBuildIndex);
   }
   GameManagerHelixJump& game(int i) { return *h.device(i).scene()->find_component<GameManagerHelixJump>(); }
   HilexROD& rod(int i) { return *h.device(i).scene()->find_component<HilexROD>(); }

@@ -30,14 +30,9 @@ using testing::click;
 using testing::text;
 
 testing::HarnessOptions options(int devices, double delay = 0.0) {
-  testing::HarnessOptions o;
+  testing::HarnessOptions o = testing::game_options(register_scene);
   o.devices = devices;
   o.one_way_delay = delay;
-  o.frame_seconds = 1.0f / 30.0f;
-  o.setup = [](platform::Device& d) {
-    d.scenes().add(0, "hub", [](platform::Scene&) {});
-    register_scene(d.scenes());
-  };
   return o;
 }
 
@@ -239,10 +234,7 @@ TEST_F(Board, HidingResetsTheScoreStopsTheSparklesAndShowingBuildsANewBoard) {
 struct Duel : ::testing::Test {
   testing::Harness h;
   explicit Duel(double delay = 0.0) : h(options(2, delay)) {
-    h.master().settings().set_string("PlayerName", "Ann");
-    h.friend_device().settings().set_string("PlayerName", "Bob");
-    h.load_scene(kBuildIndex);
-    h.step();
+    testing::open_game(h, kBuildIndex);
   }
   GamemanagerMatch3& game(int i) { return game_of(h.device(i)); }
   Main& board(int i) { return board_of(h.device(i)); }

@@ -32,20 +32,8 @@ using testing::text;
 struct MonsterRoad : ::testing::Test {
   testing::Harness h;
   std::string code;
-  static testing::HarnessOptions options(float frame_seconds) {
-    testing::HarnessOptions o;
-    o.frame_seconds = frame_seconds;  // physics still steps at 0.02 s; fewer frames to simulate
-    o.setup = [](platform::Device& d) {
-      d.scenes().add(0, "hub", [](platform::Scene&) {});
-      register_scene(d.scenes());
-    };
-    return o;
-  }
-  explicit MonsterRoad(float frame_seconds = 1.0f / 30.0f) : h(options(frame_seconds)) {
-    h.master().settings().set_string("PlayerName", "Ann");
-    h.friend_device().settings().set_string("PlayerName", "Bob");
-    h.load_scene(kBuildIndex);
-    h.step();
+  explicit MonsterRoad(float frame_seconds = 1.0f / 30.0f) : h(testing::game_options(register_scene, frame_seconds)) {
+    testing::open_game(h, kBuildIndex);
   }
   GameManagerMonsterRoad& game(int i) { return *h.device(i).scene()->find_component<GameManagerMonsterRoad>(); }
   BallsSpawner_MonsterRoad& spawner(int i) { return *h.device(i).scene()->find_component<BallsSpawner_MonsterRoad>(); }

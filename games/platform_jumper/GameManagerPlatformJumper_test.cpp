@@ -37,22 +37,10 @@ using testing::click;
 using testing::text;
 
 struct PlatformJumper : ::testing::Test {
-  testing::Harness h{options()};
+  testing::Harness h{testing::game_options(register_scene)};
   std::string code;
-  static testing::HarnessOptions options() {
-    testing::HarnessOptions o;
-    o.frame_seconds = 1.0f / 30.0f;
-    o.setup = [](platform::Device& d) {
-      d.scenes().add(0, "hub", [](platform::Scene&) {});
-      register_scene(d.scenes());
-    };
-    return o;
-  }
   PlatformJumper() {
-    h.master().settings().set_string("PlayerName", "Ann");
-    h.friend_device().settings().set_string("PlayerName", "Bob");
-    h.load_scene(kBuildIndex);
-    h.step();
+    testing::open_game(h, kBuildIndex);
   }
   GameManagerPlatformJumper& game(int i) {
     return *h.device(i).scene()->find_component<GameManagerPlatformJumper>();

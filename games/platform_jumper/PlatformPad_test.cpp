@@ -29,13 +29,8 @@ using testing::active;
 struct Landing : ::testing::Test {
   testing::Harness h{options()};
   static testing::HarnessOptions options() {
-    testing::HarnessOptions o;
+    testing::HarnessOptions o = testing::game_options(register_scene, 0.02f);
     o.devices = 1;
-    o.frame_seconds = 0.02f;
-    o.setup = [](platform::Device& d) {
-      d.scenes().add(0, "hub", [](platform::Scene&) {});
-      register_scene(d.scenes());
-    };
     return o;
   }
   Landing() {

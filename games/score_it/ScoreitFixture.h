@@ -27,22 +27,10 @@ using platform::Vec3;
 
 class ScoreitFixture : public ::testing::Test {
  protected:
-  testing::Harness h{options()};
-
-  static testing::HarnessOptions options() {
-    testing::HarnessOptions o;
-    o.setup = [](platform::Device& d) {
-      d.scenes().add(0, "hub", [](platform::Scene&) {});
-      register_scene(d.scenes());
-    };
-    return o;
-  }
+  testing::Harness h{testing::game_options(register_scene, 1.0f / 60.0f)};
 
   ScoreitFixture() {
-    h.master().settings().set_string("PlayerName", "Ann");
-    h.friend_device().settings().set_string("PlayerName", "Bob");
-    h.load_scene(kBuildIndex);
-    h.step();
+    testing::open_game(h, kBuildIndex);
   }
 
   platform::Device& dev(int i) { return h.device(i); }

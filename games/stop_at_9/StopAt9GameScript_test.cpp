@@ -22,20 +22,9 @@ using testing::click;
 using testing::text;
 
 struct StopAt9 : ::testing::Test {
-  testing::Harness h{options()};
-  static testing::HarnessOptions options() {
-    testing::HarnessOptions o;
-    o.setup = [](platform::Device& d) {
-      d.scenes().add(0, "hub", [](platform::Scene&) {});
-      register_scene(d.scenes());
-    };
-    return o;
-  }
+  testing::Harness h{testing::game_options(register_scene, 1.0f / 60.0f)};
   StopAt9() {
-    h.master().settings().set_string("PlayerName", "Ann");
-    h.friend_device().settings().set_string("PlayerName", "Bob");
-    h.load_scene(kBuildIndex);
-    h.step();
+    testing::open_game(h, kBuildIndex);
   }
   StopAt9GameScript& game(int i) { return *h.device(i).scene()->find_component<StopAt9GameScript>(); }
   // Stops the stopwatch of device i at exactly `seconds`.

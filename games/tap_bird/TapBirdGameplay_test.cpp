@@ -34,23 +34,15 @@ using testing::active;
 using testing::text;
 
 testing::HarnessOptions options(int devices) {
-  testing::HarnessOptions o;
+  testing::HarnessOptions o = testing::game_options(register_scene);
   o.devices = devices;
-  o.frame_seconds = 1.0f / 30.0f;
-  o.setup = [](platform::Device& d) {
-    d.scenes().add(0, "hub", [](platform::Scene&) {});
-    register_scene(d.scenes());
-  };
   return o;
 }
 
 struct TapBirdBase : ::testing::Test {
   testing::Harness h;
   explicit TapBirdBase(int devices) : h(options(devices)) {
-    const char* names[] = {"Ann", "Bob"};
-    for (int i = 0; i < devices; ++i) h.device(i).settings().set_string("PlayerName", names[i]);
-    h.load_scene(kBuildIndex);
-    h.step();
+    testing::open_game(h, kBuildIndex);
   }
   TapBirdGameplay& game(int i) { return *h.device(i).scene()->find_component<TapBirdGameplay>(); }
   std::vector<Tapbird_Player*> birds(int i) {
