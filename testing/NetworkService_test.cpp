@@ -171,6 +171,25 @@ TEST_F(Net, SpawnedObjectsAppearOnBothDevicesAndOnlyTheOwnerDestroysThem) {
   EXPECT_TRUE(h.run_until([&] { return net(0).find_view(id) == nullptr; }));
 }
 
+TEST_F(Net, AnObjectsOwnershipIsAskedOfItsViewAndAnObjectWithoutOneTakesTheGivenAnswer) {
+  party();
+  platform::GameObject* mine = net(1).instantiate("Token", {0, 0, 0}, {1, 0, 0, 0});
+  ASSERT_NE(mine, nullptr);
+  const int id = mine->get_component<NetworkView>()->view_id;
+  ASSERT_TRUE(h.run_until([&] { return net(0).find_view(id) != nullptr; }));
+  const platform::GameObject& copy = net(0).find_view(id)->game_object();
+  platform::GameObject& local = h.device(0).scene()->create_object("local");
+  for (bool without_view : {false, true}) {
+    SCOPED_TRACE(without_view);
+    EXPECT_TRUE(NetworkView::is_mine(*mine, without_view));
+    EXPECT_FALSE(NetworkView::is_mine(copy, without_view));
+    EXPECT_TRUE(NetworkView::from_owner(*mine, without_view));  // outside an RPC: its owner calls
+    EXPECT_FALSE(NetworkView::from_owner(copy, without_view));
+    EXPECT_EQ(NetworkView::is_mine(local, without_view), without_view);
+    EXPECT_EQ(NetworkView::from_owner(local, without_view), without_view);
+  }
+}
+
 TEST_F(Net, LocalDestroysLeaveTheOtherCopyAndTheOwnersTellsTheRelayToForget) {
   party();
   platform::GameObject* ball = net(0).instantiate("Token", {0, 0, 0}, {1, 0, 0, 0});

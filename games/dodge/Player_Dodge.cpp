@@ -30,14 +30,11 @@ void Player_Dodge::awake() {
 }
 
 bool Player_Dodge::is_mine() const {
-  auto* v = game_object().get_component<platform::NetworkView>();
-  return v && v->is_mine();
+  return platform::NetworkView::is_mine(game_object(), false);
 }
 
 bool Player_Dodge::from_owner() const {
-  auto* v = game_object().get_component<platform::NetworkView>();
-  if (!v) return false;
-  return v->from_owner();
+  return platform::NetworkView::from_owner(game_object(), false);
 }
 
 void Player_Dodge::start() {

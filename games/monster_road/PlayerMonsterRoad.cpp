@@ -36,14 +36,11 @@ void PlayerMonsterRoad::awake() {
 }
 
 bool PlayerMonsterRoad::is_mine() const {
-  auto* v = view_of(*this);
-  return v && v->is_mine();
+  return platform::NetworkView::is_mine(game_object(), false);
 }
 
 bool PlayerMonsterRoad::from_owner() const {
-  auto* v = view_of(*this);
-  if (!v) return false;
-  return v->from_owner();
+  return platform::NetworkView::from_owner(game_object(), false);
 }
 
 void PlayerMonsterRoad::start() {

@@ -32,14 +32,11 @@ void PlayerJumper::awake() {
 }
 
 bool PlayerJumper::is_mine() const {
-  auto* v = game_object().get_component<platform::NetworkView>();
-  return !v || v->is_mine();
+  return platform::NetworkView::is_mine(game_object(), true);
 }
 
 bool PlayerJumper::from_owner() const {
-  auto* v = game_object().get_component<platform::NetworkView>();
-  if (!v) return true;
-  return v->from_owner();
+  return platform::NetworkView::from_owner(game_object(), true);
 }
 
 int PlayerJumper::owner_number() const {

@@ -31,14 +31,11 @@ void CarController::awake() {
 }
 
 bool CarController::is_mine() const {
-  auto* v = game_object().get_component<platform::NetworkView>();
-  return v && v->is_mine();
+  return platform::NetworkView::is_mine(game_object(), false);
 }
 
 bool CarController::from_owner() const {
-  auto* v = game_object().get_component<platform::NetworkView>();
-  if (!v) return false;
-  return v->from_owner();
+  return platform::NetworkView::from_owner(game_object(), false);
 }
 
 int CarController::own_number() const {

@@ -39,8 +39,7 @@ platform::NetworkView* Tapbird_Player::view() const {
 }
 
 bool Tapbird_Player::is_mine() const {
-  auto* v = view();
-  return !v || v->is_mine();
+  return platform::NetworkView::is_mine(game_object(), true);
 }
 
 bool Tapbird_Player::online() const {
@@ -49,9 +48,7 @@ bool Tapbird_Player::online() const {
 }
 
 bool Tapbird_Player::from_owner() const {
-  auto* v = view();
-  if (!v) return true;
-  return v->from_owner();
+  return platform::NetworkView::from_owner(game_object(), true);
 }
 
 void Tapbird_Player::start() {

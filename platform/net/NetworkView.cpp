@@ -47,6 +47,16 @@ bool NetworkView::is_mine() const {
   return owner_actor_ == s->local_actor();
 }
 
+bool NetworkView::is_mine(const GameObject& object, bool without_view) {
+  const NetworkView* v = object.get_component<NetworkView>();
+  return v ? v->is_mine() : without_view;
+}
+
+bool NetworkView::from_owner(const GameObject& object, bool without_view) {
+  const NetworkView* v = object.get_component<NetworkView>();
+  return v ? v->from_owner() : without_view;
+}
+
 bool NetworkView::has_rpc(const std::string& method) const {
   return handlers_.count(method) != 0;
 }

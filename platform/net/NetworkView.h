@@ -64,6 +64,11 @@ class NetworkView : public Component {
   // owns the object and called it itself (outside an RPC too).
   bool from_owner() const;
 
+  // The same two answers for a component's object, asked of the view on it; `without_view` is the
+  // answer for an object that has none (true where a game plays local-only objects as its own).
+  static bool is_mine(const GameObject& object, bool without_view);
+  static bool from_owner(const GameObject& object, bool without_view);
+
  private:
   struct Handler {
     Ref<Component> owner;
